@@ -18,6 +18,7 @@ void EngTestDialogue::Load() {
     if (load_.loaded()) return;
     // Pending sends of an earlier load belong to a dialogue that has ended.
     tuneSendPending_ = adjustSendPending_ = gainSendPending_ = deviationSendPending_ = false;
+    statusPending_.clear();
     TestPanelDialogue::Load();
     txText_ = FormatHz(links_.records.engineerFrequencies.txFrequency);
     rxText_ = FormatHz(links_.records.engineerFrequencies.rxFrequency);
@@ -88,6 +89,12 @@ void EngTestDialogue::RunPendingSends() {
         tuneSendPending_ = false;
         SendFrequencyTuneRecord();
     }
+    // The partner's status request that waited behind the unkey.
+    if (!statusPending_.empty() && dialogState_ == TestPanelState::Idle) {
+        std::string command;
+        command.swap(statusPending_);
+        RequestStatus(command);
+    }
 }
 
 void EngTestDialogue::SendAdjustedRecord() {
@@ -138,12 +145,7 @@ bool EngTestDialogue::KeyDown(int keyCode, int modifiers) {
         SetTransmit(true);
         // With the port closed, or an unkey owed that goes first, no balance keys the radio.
         if (!LineUp() || exchange_.unkeyOwed() || exchange_.unkeyUnderWay()) return true;
-        timerDelayCommunications_->setEnabled(false);
-        timerDelayCommunications_->setInterval(kTxModeDelayMs);
-        timerDelayCommunications_->setEnabled(true);
-        txModeCommand_ = "BALANCE";
-        txModeValue_ = 8;
-        txModeStep_ = TxModeStep::ValueNext;
+        exchange_.DelayKeying({{kTxModeDelayMs, CommandAndByteLine("BALANCE", 8)}});
         transmitSelected_ = false;
         return true;
     case keyF8:
@@ -210,12 +212,14 @@ bool EngTestDialogue::RemoteAdjust(int n, std::int32_t v) {
 }
 
 void EngTestDialogue::RequestStatus(const std::string& command) {
-    // In any state: an exchange that was open is given up. The owed unkey is not: it goes first.
-    if (exchange_.unkeyUnderWay()) return;
-    if (exchange_.unkeyOwed()) {
-        if (dialogState_ == TestPanelState::Idle) (void)exchange_.Ready(false);
+    // In any state: an exchange that was open is given up. The owed unkey is not: it goes first,
+    // and the request is answered after it.
+    if (exchange_.unkeyUnderWay() || exchange_.unkeyOwed()) {
+        statusPending_ = command;
+        if (exchange_.unkeyOwed() && dialogState_ == TestPanelState::Idle) (void)exchange_.Ready(false);
         return;
     }
+    statusPending_.clear();
     if (OpenExchange(CommandLine(command), TestPanelState::AwaitingDiagnostics)) tuneExchange_ = false;
 }
 

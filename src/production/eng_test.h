@@ -47,7 +47,8 @@ protected:
     void TakeParameters() override;
     void RunPendingSends() override;
     bool SendsPending() const override {
-        return tuneSendPending_ || adjustSendPending_ || gainSendPending_ || deviationSendPending_;
+        return tuneSendPending_ || adjustSendPending_ || gainSendPending_ || deviationSendPending_ ||
+               !statusPending_.empty();
     }
 
 private:
@@ -62,6 +63,7 @@ private:
     bool adjustSendPending_ = false;     // the tune record with an adjusted value
     bool gainSendPending_ = false;       // "POTGAIN"
     bool deviationSendPending_ = false;  // "POTDEV"
+    std::string statusPending_;          // the partner's status request, behind the owed unkey
     std::string txText_, rxText_;
 };
 

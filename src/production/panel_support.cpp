@@ -8,6 +8,7 @@
 #include "programming/dialogue_support.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
+#include "serial/modem_commands.h"
 #include "tuning/tune_math.h"
 
 namespace k45 {
@@ -30,6 +31,14 @@ std::int16_t ClampDirectValue(AdjustSelect select, std::int32_t value) {
     if (value < lo) return static_cast<std::int16_t>(lo);
     if (value > hi) return static_cast<std::int16_t>(hi);
     return static_cast<std::int16_t>(value);
+}
+
+std::vector<DelayedLine> TxModePlan::Lines() const {
+    if (firstStep == TxModeStep::LeadInNext)
+        return {{kTxModeDelayMs, CommandAndByteLine(command, 1)},
+                {kTxModeSecondDelayMs, CommandAndByteLine(command, value)}};
+    if (firstStep == TxModeStep::ValueNext) return {{kTxModeDelayMs, CommandAndByteLine(command, value)}};
+    return {};
 }
 
 std::optional<TxModePlan> PlanTxMode(std::int32_t mode, int txTimeSeconds, int txTimeMaximum) {

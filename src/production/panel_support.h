@@ -8,9 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "params/diag_parsers.h"
 #include "platform/locale_info.h"
+#include "programming/radio_exchange.h"
 
 namespace k45 {
 
@@ -95,6 +97,9 @@ struct TxModePlan {
     std::int16_t value = 0;  // the byte sent last
     TxModeStep firstStep = TxModeStep::ValueNext;
     int displayMs = 0;  // how long the panel shows "Tx'ing"
+    // The commands as the exchange sends them after the tune record: the lead-in 1000 ms after
+    // it and the value 1250 ms later, or the value alone 1000 ms after it.
+    std::vector<DelayedLine> Lines() const;
 };
 inline constexpr int kTxModeDelayMs = 1000;
 inline constexpr int kTxModeSecondDelayMs = 1250;

@@ -27,13 +27,11 @@ TestPanelDialogue::TestPanelDialogue(PanelLinks links, TestPanelView& view)
                  .tell = [this](const std::string& text) { Tell(text); }}),
       timerDiagnostics_(
           MakeDialogueTimer(links.services.scheduler, kDiagnosticsMs, [this] { TimerDiagnosticsTick(); })),
-      timerDelayCommunications_(MakeDialogueTimer(links.services.scheduler, kDelayCommunicationsMs,
-                                                  [this] { TimerDelayCommunicationsTick(); })),
       timerTxDisplay_(MakeDialogueTimer(links.services.scheduler, kTxDisplayMs, [this] { TimerTxDisplayTick(); })) {}
 
 TestPanelDialogue::~TestPanelDialogue() {
     for (Timer* t :
-         {&exchange_.timer(), timerDiagnostics_.get(), timerDelayCommunications_.get(), timerTxDisplay_.get()})
+         {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
         t->setEnabled(false);
     if (links_.port()) links_.port()->DeRegisterForAll(this);
 }
@@ -48,10 +46,8 @@ void TestPanelDialogue::Load() {
     endTestPending_ = false;
     endTestSent_ = false;
     tuneExchange_ = false;
-    txModeStep_ = TxModeStep::None;
     if (links_.port()) links_.port()->RegisterForSRecord(this, false);
     dialogState_ = TestPanelState::AwaitingParameters;
-    timerDelayCommunications_->setEnabled(false);
     timerTxDisplay_->setEnabled(false);
     timerDiagnostics_->setInterval(kDiagnosticsMs);
     timerDiagnostics_->setEnabled(true);
@@ -67,7 +63,7 @@ void TestPanelDialogue::Unload() {
     load_.End();
     exchange_.End();
     for (Timer* t :
-         {&exchange_.timer(), timerDiagnostics_.get(), timerDelayCommunications_.get(), timerTxDisplay_.get()})
+         {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
         t->setEnabled(false);
     if (links_.port()) links_.port()->DeRegisterForAll(this);
 }
@@ -81,8 +77,6 @@ void TestPanelDialogue::PortsSwapping() {
     if (!load_.Still(token)) return;
     // This port's parameters are read again before anything acts on them.
     parametersTaken_ = false;
-    txModeStep_ = TxModeStep::None;
-    timerDelayCommunications_->setEnabled(false);
     timerTxDisplay_->setEnabled(false);
     transmitSelected_ = false;
     view_.SetXcvrStatus(kRxingText);
@@ -144,6 +138,8 @@ bool TestPanelDialogue::EndPendingTest() {
 
 void TestPanelDialogue::EndTest() {
     if (!load_.loaded()) return;
+    // The radio leaves its test: nothing keys it any more.
+    exchange_.CancelKeying();
     if (dialogState_ == TestPanelState::Idle && !exchange_.LineBack()) {
         // Nothing can reach the modem and the window closes: the operator hears what that
         // leaves of the radio.
@@ -166,6 +162,8 @@ void TestPanelDialogue::EndTest() {
 }
 
 void TestPanelDialogue::SetTransmit(bool on) {
+    // Receive: no keying command that was due goes after it.
+    if (!on) exchange_.CancelKeying();
     if (!exchange_.LineBack()) {
         exchange_.TellPortClosed();
         return;
@@ -179,39 +177,11 @@ void TestPanelDialogue::StartTxMode() {
     if (!transmitSelected_) return;
     const auto plan = PlanTxMode(transmitMode_, txTime_, txTimeMaximum_);
     if (!plan) return;
-    timerDelayCommunications_->setEnabled(false);
-    timerDelayCommunications_->setInterval(kTxModeDelayMs);
-    timerDelayCommunications_->setEnabled(true);
-    txModeCommand_ = plan->command;
-    txModeValue_ = plan->value;
-    txModeStep_ = plan->firstStep;
+    exchange_.DelayKeying(plan->Lines());
     timerTxDisplay_->setEnabled(false);
     timerTxDisplay_->setInterval(plan->displayMs);
     timerTxDisplay_->setEnabled(true);
     transmitSelected_ = false;
-}
-
-bool TestPanelDialogue::MayKey() const {
-    return exchange_.lineUp() && !exchange_.unkeyOwed() && !exchange_.unkeyUnderWay();
-}
-
-void TestPanelDialogue::TimerDelayCommunicationsTick() {
-    timerDelayCommunications_->setEnabled(false);
-    if (txModeStep_ == TxModeStep::None) return;
-    // A radio owed its unkey is not keyed again by a command that was due: it is dropped.
-    if (!MayKey()) {
-        txModeStep_ = TxModeStep::None;
-        return;
-    }
-    if (txModeStep_ == TxModeStep::LeadInNext) {
-        exchange_.Post(CommandAndByteLine(txModeCommand_, 1), RadioExchange::Keying::Keys);
-        timerDelayCommunications_->setInterval(kTxModeSecondDelayMs);
-        timerDelayCommunications_->setEnabled(true);
-        txModeStep_ = TxModeStep::ValueNext;
-    } else {
-        exchange_.Post(CommandAndByteLine(txModeCommand_, txModeValue_), RadioExchange::Keying::Keys);
-        txModeStep_ = TxModeStep::None;
-    }
 }
 
 void TestPanelDialogue::TimerTxDisplayTick() {
@@ -302,8 +272,7 @@ void TestPanelDialogue::TuneTimedOut() {
 }
 
 void TestPanelDialogue::GiveUpTransmitting() {
-    for (Timer* t : {&exchange_.timer(), timerDelayCommunications_.get(), timerTxDisplay_.get()}) t->setEnabled(false);
-    txModeStep_ = TxModeStep::None;
+    for (Timer* t : {&exchange_.timer(), timerTxDisplay_.get()}) t->setEnabled(false);
     transmitSelected_ = false;
     // A record sent from now on receives, unless the operator keys again.
     SetDirection();
@@ -314,7 +283,6 @@ void TestPanelDialogue::GiveUpTransmitting() {
 }
 
 void TestPanelDialogue::UnkeyAcknowledged() {
-    txModeStep_ = TxModeStep::None;
     transmitSelected_ = false;
     SetDirection();
     view_.SetXcvrStatus(kRxingText);
@@ -361,7 +329,7 @@ bool TestPanelDialogue::RadioLetsPost(bool& pending) {
 
 void TestPanelDialogue::WaitBehindUnkey() {
     // What waits goes after the unkey as a receive record: only a key pressed again keys.
-    txModeStep_ = TxModeStep::None;
+    exchange_.CancelKeying();
     transmitSelected_ = false;
     SetDirection();
     view_.SetXcvrStatus(kRxingText);

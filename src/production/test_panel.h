@@ -117,7 +117,8 @@ public:
     // Resends of the exchange open now.
     std::int16_t resendCount() const { return exchange_.resends(); }
     Timer& timerDiagnostics() { return *timerDiagnostics_; }
-    Timer& timerDelayCommunications() { return *timerDelayCommunications_; }
+    // The delayed transmit-mode commands ("BALANCE", "PSUDO") the exchange sends.
+    Timer& timerDelayCommunications() { return exchange_.keyingTimer(); }
     Timer& timerTxDisplay() { return *timerTxDisplay_; }
 
 protected:
@@ -217,7 +218,6 @@ protected:
     LoadToken load_;
     RadioExchange exchange_;  // replies, the response time-out, resends and the radio's keying
     std::unique_ptr<Timer> timerDiagnostics_;
-    std::unique_ptr<Timer> timerDelayCommunications_;
     std::unique_ptr<Timer> timerTxDisplay_;
 
     TestPanelState dialogState_ = TestPanelState::AwaitingParameters;
@@ -228,9 +228,6 @@ protected:
     bool endTestSent_ = false;    // "T0" went out; its answer closes the window
     bool tuneExchange_ = false;   // the open exchange is a tune record's
     std::int16_t lastPortNumber_ = 0;
-    TxModeStep txModeStep_ = TxModeStep::None;
-    std::string txModeCommand_;
-    std::int16_t txModeValue_ = 0;
     TuneRecord tuneRecord_{};
     DiagnosticsRecord diagnostics_{};
 
@@ -256,11 +253,8 @@ private:
     bool EndPendingTest();
     // The owed unkey was acknowledged: receive shown, what waited behind it goes on.
     void UnkeyAcknowledged();
-    // A transmit-mode command may key the radio now: no unkey is owed to it.
-    bool MayKey() const;
     void TimerResponseTick();
     void TimerDiagnosticsTick();
-    void TimerDelayCommunicationsTick();
     void TimerTxDisplayTick();
 };
 

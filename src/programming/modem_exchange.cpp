@@ -33,6 +33,11 @@ bool ModemExchange::Resend(Tally tally) {
     return true;
 }
 
+void ModemExchange::Repeat() {
+    if (last_) last_();
+    RestartTimer(*timer_);
+}
+
 void ModemExchange::ResendBy(const std::function<void()>& step, Tally tally) {
     const auto count = static_cast<std::int16_t>(resends_ + 1);
     step();

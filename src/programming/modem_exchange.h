@@ -78,6 +78,9 @@ public:
     // last command and would clear the count): the count goes on from this one. The step starts
     // its own timer; no check of CanResend.
     void ResendBy(const std::function<void()>& step, Tally tally = Tally::Counted);
+    // The last command once more and a full response time, outside the count of resends (a
+    // reply that may have been its own was taken as an earlier line's).
+    void Repeat();
     // The resends made of the last command.
     std::int16_t resends() const { return resends_; }
     // A fresh count for the exchange that follows without a Send of its own.

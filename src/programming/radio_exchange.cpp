@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scheduler.h"
+#include "programming/dialogue_support.h"
 #include "programming/radio_off.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
@@ -28,12 +29,18 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
       hooks_(std::move(hooks)),
       responseMs_(responseMs),
       exchange_(scheduler, responseMs, [this] { TimedOut(); },
-                {[this] { return lineUp(); }, hooks_.countResend}) {}
+                {[this] { return lineUp(); }, hooks_.countResend}),
+      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {}
 
-RadioExchange::~RadioExchange() { exchange_.Stop(); }
+RadioExchange::~RadioExchange() {
+    exchange_.Stop();
+    keyingTimer_->setEnabled(false);
+}
+
+classComm* RadioExchange::Port() const { return hooks_.port ? hooks_.port() : nullptr; }
 
 ModemLine* RadioExchange::Line() const {
-    classComm* p = hooks_.port ? hooks_.port() : nullptr;
+    classComm* p = Port();
     return p ? &p->modemLine() : nullptr;
 }
 
@@ -43,12 +50,12 @@ RadioKeying* RadioExchange::Radio() const {
 }
 
 bool RadioExchange::lineUp() const {
-    classComm* p = hooks_.port ? hooks_.port() : nullptr;
+    classComm* p = Port();
     return p && p->GetCommPortOpen();
 }
 
 int RadioExchange::PortNumber() const {
-    classComm* p = hooks_.port ? hooks_.port() : nullptr;
+    classComm* p = Port();
     return p ? p->settings().portNumber : 0;
 }
 
@@ -64,28 +71,49 @@ bool RadioExchange::unkeyOwed() const {
 
 void RadioExchange::Begin() {
     ++command_;
-    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = false;
+    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = doubt_ = repeated_ = leftTold_ = false;
     exchange_.Stop();
+    CancelKeying();
 }
 
 void RadioExchange::End() {
     exchange_.Stop();
+    CancelKeying();
+    GiveUpCommand();
     if (RadioKeying* r = Radio(); r && r->unkeyBy == this) r->unkeyBy = nullptr;
     unkeyUnderWay_ = false;
     ++command_;
 }
 
-bool RadioExchange::Write(const std::string& line, const ReplyTag& tag) {
-    classComm* p = hooks_.port ? hooks_.port() : nullptr;
+void RadioExchange::GiveUpCommand() {
+    if (classComm* p = Port()) p->modemLine().GiveUp(Tag(), p->NowMs());
+}
+
+LineOptions RadioExchange::Options(const std::string& line, Keying keying, bool awaited) const {
+    LineOptions o;
+    o.awaited = awaited;
+    // A reply that may be an earlier line's may acknowledge a record that keys the radio or a
+    // plain command; an unkey and a reading take only their own.
+    const ReplyForm form = ReplyFormOf(line);
+    const bool plain = form.shapes == static_cast<std::uint8_t>(ReplyShape::Ack) && keying != Keying::Unkeys;
+    o.trust = plain ? ReplyTrust::Likely : ReplyTrust::Own;
+    // A reply may come a little after the time-out that resent its line.
+    o.lapseMs = 2 * responseMs_;
+    o.keys = keying == Keying::Keys;
+    o.unkeys = keying == Keying::Unkeys;
+    return o;
+}
+
+bool RadioExchange::Write(const std::string& line, const ReplyTag& tag, const LineOptions& options) {
+    classComm* p = Port();
     // Nothing is written into a closed port (each write would show its own box).
     if (!p || !p->GetCommPortOpen()) return false;
-    // A reply may come a little after the time-out that resent its line: what is owed lapses
-    // only after two response times of silence.
-    return SendModemLine(*p, line, tag, 2 * responseMs_);
+    return SendModemLine(*p, line, tag, options);
 }
 
 void RadioExchange::NoteKeying(const std::string& line, Keying keying) {
     if (StartsTest(line)) inTest_ = true;
+    if (keying == Keying::Unkeys) CancelKeying();
     RadioKeying* r = Radio();
     if (!r) return;
     if (keying == Keying::Keys) r->mayTransmit = r->lastKeyed = true;
@@ -103,12 +131,16 @@ bool RadioExchange::Send(const std::string& line, Keying keying) {
 }
 
 bool RadioExchange::Start(const std::string& line, Keying keying) {
+    // A command still awaited is given up: its reply, late, answers nothing of the next.
+    GiveUpCommand();
     ++command_;
+    ++tries_;
     line_ = line;
     keying_ = keying;
-    const ReplyTag tag{this, command_};
+    doubt_ = repeated_ = leftTold_ = false;
+    const ReplyTag tag = Tag();
     exchange_.Send([this, tag] {
-        if (Write(line_, tag)) NoteKeying(line_, keying_);
+        if (Write(line_, tag, Options(line_, keying_, true))) NoteKeying(line_, keying_);
     });
     return true;
 }
@@ -116,7 +148,7 @@ bool RadioExchange::Start(const std::string& line, Keying keying) {
 bool RadioExchange::Post(const std::string& line, Keying keying) {
     // Command number 0 is never the window's: the reply answers nothing it awaits, and the
     // open exchange goes on.
-    if (!Write(line, ReplyTag{this, 0})) return false;
+    if (!Write(line, ReplyTag{this, 0}, Options(line, keying, false))) return false;
     NoteKeying(line, keying);
     return true;
 }
@@ -125,29 +157,34 @@ bool RadioExchange::Resend(ModemExchange::Tally tally) {
     if (!exchange_.CanResend()) {
         // Given up: what went unanswered through every resend is not waited for any more, so
         // the next command is answered by its own reply.
-        if (ModemLine* l = Line(); l && exchange_.resends() >= kMaxResends) l->Forget({this, command_});
+        GiveUpCommand();
         return false;
     }
-    if (ModemLine* l = Line()) l->SkipUnderWay({this, command_});
+    if (ModemLine* l = Line()) l->SkipUnderWay(Tag());
+    ++tries_;
     return exchange_.Resend(tally);
 }
 
 bool RadioExchange::CountAnotherTry() {
     if (exchange_.resends() >= kMaxResends) {
-        if (ModemLine* l = Line()) l->Forget({this, command_});
+        GiveUpCommand();
         return false;
     }
+    ++tries_;
     exchange_.ResendBy([] {}, ModemExchange::Tally::Silent);
     exchange_.Await();
-    if (classComm* p = hooks_.port ? hooks_.port() : nullptr) p->modemLine().StillAwaited({this, command_}, p->NowMs());
+    if (classComm* p = Port()) p->modemLine().StillAwaited(Tag(), p->NowMs());
     return true;
 }
 
 std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
-    classComm* p = hooks_.port ? hooks_.port() : nullptr;
+    classComm* p = Port();
     if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
     const ReplyPart* part = p->modemLine().PartOf(slot);
-    if (!part || part->tag != ReplyTag{this, command_} || part->skipped) return std::nullopt;
+    if (!part) return std::nullopt;
+    // A reply that may have been the command's own was taken as an earlier line's.
+    if (part->alsoFor == Tag()) doubt_ = true;
+    if (part->tag != Tag() || part->skipped) return std::nullopt;
     const SRecordMessage& rec = p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
     RadioReply reply;
     reply.record = &rec;
@@ -173,11 +210,7 @@ std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
     case ReplyPart::Kind::Close:
         break;
     }
-    if (rec.address != 0) {
-        if (unkeyUnderWay_) return std::nullopt;
-        reply.kind = RadioReply::Kind::Status;
-        return reply;
-    }
+    p->modemLine().Answered(Tag(), p->NowMs());
     if (unkeyUnderWay_) {
         UnkeyAnswered();
         return std::nullopt;
@@ -192,16 +225,30 @@ std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
 }
 
 void RadioExchange::TimedOut() {
-    if (!unkeyUnderWay_) {
-        if (hooks_.timedOut) hooks_.timedOut();
+    const bool unkey = unkeyUnderWay_ || keying_ == Keying::Unkeys;
+    // An unkey whose own reply may have been taken for another line's goes once more before
+    // its silence counts (an unkey goes on whether or not the window is active).
+    if (doubt_ && !repeated_ && unkey && lineUp()) {
+        doubt_ = false;
+        repeated_ = true;
+        if (ModemLine* l = Line()) l->SkipUnderWay(Tag());
+        ++tries_;
+        exchange_.Repeat();
         return;
     }
-    if (hooks_.active && !hooks_.active()) return;  // taken at the first tick after activation
+    if (!unkeyUnderWay_) {
+        const std::uint64_t command = command_, tries = tries_;
+        if (hooks_.timedOut) hooks_.timedOut();
+        // The window took the silence as the answer: the command is not awaited any more.
+        if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUpCommand();
+        return;
+    }
     exchange_.Stop();
     const RadioKeying* r = Radio();
     if (!r || r->unkeyBy != this) {
         // The port leads to another radio now: the unkey is not for it.
         unkeyUnderWay_ = false;
+        GiveUpCommand();
         if (hooks_.unkeyGivenUp) hooks_.unkeyGivenUp();
         return;
     }
@@ -210,7 +257,8 @@ void RadioExchange::TimedOut() {
 
 void RadioExchange::GiveUp(bool pointLost) {
     exchange_.Stop();
-    if (ModemLine* l = Line()) l->Forget({this, command_});
+    CancelKeying();
+    GiveUpCommand();
     pointLost_ = pointLost;
     if (RadioKeying* r = Radio(); r && r->mayTransmit) r->unkeyOwed = true;
     SendUnkey();
@@ -218,6 +266,7 @@ void RadioExchange::GiveUp(bool pointLost) {
 
 void RadioExchange::SendUnkey() {
     if (unkeyUnderWay_) return;
+    CancelKeying();
     TellLeftRadio();
     if (!LineBack()) {
         // The sends that waited stay waiting behind the unkey; a Close that waited goes on.
@@ -225,7 +274,9 @@ void RadioExchange::SendUnkey() {
         return;
     }
     RadioKeying* r = Radio();
-    if (r && r->unkeyBy && r->unkeyBy != this) return;  // another window's unkey is on its way
+    // Another window's unkey is on its way; one the port sent for a window that has gone is
+    // taken over.
+    if (r && r->unkeyBy && r->unkeyBy != this && r->unkeyBy != Line()) return;
     if (r) r->unkeyBy = this;
     unkeyUnderWay_ = true;
     Start(hooks_.unkeyLine ? hooks_.unkeyLine() : std::string("T0\r"), Keying::Unkeys);
@@ -294,19 +345,69 @@ bool RadioExchange::PollReady() {
 
 void RadioExchange::Leave(bool endTest) {
     TellLeftRadio();
+    CancelKeying();
+    GiveUpCommand();
     RadioKeying* r = Radio();
     const bool keyed = r && r->mayTransmit;
-    if (lineUp()) {
+    const bool owed = r && r->unkeyOwed;
+    const std::string unkey = hooks_.unkeyLine ? hooks_.unkeyLine() : std::string("T0\r");
+    if (lineUp() && owed) {
+        // The operator heard that the unkey goes first when the modem answers: it goes once
+        // more, and the device keeps it owed until the modem acknowledges it.
+        classComm* p = Port();
+        SendModemLine(*p, unkey, p->modemLine().TakeOverUnkey(),
+                      {.awaited = true, .trust = ReplyTrust::Own, .lapseMs = 2 * responseMs_, .unkeys = true});
+    } else if (lineUp()) {
         if (endTest && inTest_) Post("T0\r", Keying::Unkeys);
-        else if (keyed) Post(hooks_.unkeyLine ? hooks_.unkeyLine() : std::string("T0\r"), Keying::Unkeys);
+        else if (keyed) Post(unkey, Keying::Unkeys);
+        // The unkey went without waiting for its answer: nothing more is owed to that radio.
+        if (r) *r = RadioKeying{};
     } else if (keyed) {
-        Tell(PortClosedAtCloseText(PortNumber(), true));
+        if (!leftTold_) Tell(PortClosedAtCloseText(PortNumber(), true));
+        leftTold_ = true;
+        // The next window on the device sends it first.
+        r->unkeyOwed = r->toldMayTransmit = true;
+        if (r->unkeyBy == this) r->unkeyBy = nullptr;
+    } else if (r) {
+        *r = RadioKeying{};
     }
-    // The unkey went without waiting for its answer, or could not go: nothing more is owed by
-    // this window to that radio.
-    if (r) *r = RadioKeying{};
     inTest_ = unkeyUnderWay_ = false;
     exchange_.Stop();
+}
+
+bool RadioExchange::MayKey() const { return lineUp() && !unkeyOwed() && !unkeyUnderWay_; }
+
+void RadioExchange::DelayKeying(std::vector<DelayedLine> lines) {
+    keyingTimer_->setEnabled(false);
+    delayed_ = std::move(lines);
+    if (delayed_.empty()) return;
+    keyingTimer_->setInterval(delayed_.front().delayMs);
+    keyingTimer_->setEnabled(true);
+}
+
+void RadioExchange::CancelKeying() {
+    keyingTimer_->setEnabled(false);
+    delayed_.clear();
+}
+
+void RadioExchange::KeyingTick() {
+    keyingTimer_->setEnabled(false);
+    if (delayed_.empty()) return;
+    // A radio owed its unkey is not keyed again by a command that was due: the rest is dropped.
+    if (!MayKey()) {
+        delayed_.clear();
+        return;
+    }
+    const std::string line = delayed_.front().line;
+    delayed_.erase(delayed_.begin());
+    if (!Post(line, Keying::Keys)) {
+        delayed_.clear();
+        return;
+    }
+    exchange_.ClearResends();
+    if (delayed_.empty()) return;
+    keyingTimer_->setInterval(delayed_.front().delayMs);
+    keyingTimer_->setEnabled(true);
 }
 
 bool RadioExchange::LineBack() {
@@ -333,9 +434,15 @@ void RadioExchange::TellClosedAtClose() {
     RadioKeying* r = Radio();
     const bool keyed = r && r->mayTransmit;
     // An earlier message promised the unkey, which leaves with the window: told again.
-    if (!portTold_ || keyed) Tell(PortClosedAtCloseText(PortNumber(), keyed));
-    portTold_ = true;
-    if (r) *r = RadioKeying{};
+    if ((!portTold_ || keyed) && !leftTold_) Tell(PortClosedAtCloseText(PortNumber(), keyed));
+    portTold_ = leftTold_ = true;
+    // The next window on the device sends the unkey first.
+    if (keyed) {
+        r->unkeyOwed = r->toldMayTransmit = true;
+        if (r->unkeyBy == this) r->unkeyBy = nullptr;
+    } else if (r) {
+        *r = RadioKeying{};
+    }
     inTest_ = false;
 }
 

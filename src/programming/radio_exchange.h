@@ -1,26 +1,33 @@
 #pragma once
 // The exchange of a radio-test window (Tune Radio, the test panels, the calibration windows)
 // with the modem on the primary port: one command at a time, its reply read as the modem sends
-// it, the response time-out and the resends; the keying of the radio, the unkey owed to a radio
-// that may still be transmitting, and what the operator hears when the port is closed or leads
-// to another device. The window keeps its own states and decides what each reply and time-out
-// means for its procedure.
+// it, the response time-out and the resends; the keying of the radio, the keying commands that
+// go after a delay, the unkey owed to a radio that may still be transmitting, and what the
+// operator hears when the port is closed or leads to another device. The window keeps its own
+// states and decides what each reply and time-out means for its procedure.
 //
-// Replies are read through the port's ModemLine: a record reaches the window only when it is
-// part of the reply to the window's own command (its line or a resend of it), so a late reply
-// to an earlier command, the second reply to a resend, or another window's reply on the same
-// port never acknowledges it. A reading comes from one reply: the data records of that reply
-// in arrival order, at whatever addresses the modem put them.
+// Replies are read through the port's ModemLine (its rule is written there): a record reaches
+// the window only when it is part of the reply to the window's own command (its line or a
+// resend of it), so a late reply to an earlier command, a line the modem does not answer, the
+// second reply to a resend, or another window's reply on the same port never answers it. A
+// keying record or a plain command takes a reply that may have been an earlier line's (nothing
+// is said about the radio for it); an unkey or a request for a reading takes only its own. An
+// unkey whose time-out comes after a reply that may have been its own goes once more before
+// the window hears of the time-out, and it goes on whether or not the window is active.
 //
 // The radio's keying belongs to the radio on the device, not to the window: every window on
 // the port sees that an unkey is owed, and none keys the radio before the unkey is
 // acknowledged. An unkey owed to a radio on a device the port no longer leads to is not sent
-// to the new one; the operator hears that the old one may still be transmitting.
+// to the new one; the operator hears that the old one may still be transmitting. A window that
+// leaves a radio whose unkey is owed sends it once more and leaves it owed to the device, for
+// the next window on it, until the modem acknowledges it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "params/diag_parsers.h"
 #include "programming/modem_exchange.h"
@@ -39,7 +46,6 @@ struct RadioReply {
         Data,          // a data record
         End,           // the end record
         Acknowledged,  // the closing record at address 0 (a value reply carries its data)
-        Status,        // a closing record at another address: no acknowledgement
     };
     Kind kind = Kind::Data;
     const SRecordMessage* record = nullptr;
@@ -49,6 +55,12 @@ struct RadioReply {
     // Acknowledged: it confirmed the radio off after the operator had heard it may still be
     // transmitting; the window tells kTxOffLaterText.
     bool offAfterWarning = false;
+};
+
+// A keying command that goes a while after the one before it.
+struct DelayedLine {
+    int delayMs = 0;
+    std::string line;
 };
 
 class RadioExchange {
@@ -88,18 +100,20 @@ public:
     // ---- the window's commands, one at a time
     // A new load: nothing known of a lost port, a test or a point.
     void Begin();
-    // The load ends: the timer stops, an unkey under way is left to the next window.
+    // The load ends: the timer stops, the command is given up, an unkey under way is left to the
+    // next window.
     void End();
-    // A new command: its line goes out, a full response time from now, no resend made yet.
-    // False (nothing sent) with the port closed. An unkey on its way is set aside (it stays
-    // owed): the window's gates keep this from happening but for its own end test.
+    // A new command: its line goes out, a full response time from now, no resend made yet. The
+    // command before it, if still awaited, is given up. False (nothing sent) with the port
+    // closed. An unkey on its way is set aside (it stays owed): the window's gates keep this
+    // from happening but for its own end test.
     bool Send(const std::string& line, Keying keying = Keying::None);
-    // A line whose reply nobody awaits ("BALANCE", "PSUDO", the panels' "AR", a pot value): owed
-    // to no exchange, the open one goes on. False with the port closed.
+    // A line whose reply nobody awaits ("BALANCE", "PSUDO", the panels' "AR", a pot value): no
+    // exchange of its own, the open one goes on. False with the port closed.
     bool Post(const std::string& line, Keying keying = Keying::None);
     // At a time-out: the same line again, a full response time from now, while fewer than three
     // resends were made and the line is up; what is still to come of a reply to it under way is
-    // skipped. False (nothing sent) when the window has to give up.
+    // skipped. False (nothing sent, the command given up) when the window has to give up.
     [[nodiscard]] bool Resend(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
     // A time-out taken as a try without sending (the window repeats its step later): false once
     // three were taken.
@@ -117,6 +131,17 @@ public:
     // the owed unkey, which this class takes itself). A data record that can still complete the
     // block gives the reply a fresh time-out.
     std::optional<RadioReply> Take(std::int16_t slot);
+
+    // ---- keying commands that go after a delay
+    // The lines go one after the other, each its delay after the one before, as keying posts;
+    // one planned before is dropped. None goes while an unkey is owed or on its way, or the port
+    // is closed: the rest are dropped then.
+    void DelayKeying(std::vector<DelayedLine> lines);
+    // What is planned is dropped: every unkey, give-up and leave of the radio does this, and the
+    // window at every action that unkeys or leaves the step.
+    void CancelKeying();
+    bool keyingDue() const { return !delayed_.empty(); }
+    Timer& keyingTimer() { return *keyingTimer_; }
 
     // ---- the line
     bool lineUp() const;
@@ -150,16 +175,26 @@ public:
     void SendUnkey();
     // The window leaves its radio (its close box, Cancel, Clear, a port swap, a new device): a
     // radio in a test is sent "T0" (`endTest`) or a radio that may transmit its unkey, without
-    // waiting; with the port closed the operator hears that the unkey could not be sent.
-    // Nothing more is owed to that radio by this window.
+    // waiting; an unkey owed goes again and stays owed to the device until the modem
+    // acknowledges it. With the port closed the operator hears that the unkey could not be
+    // sent, and a radio that may transmit stays owed its unkey. Nothing more is owed to that
+    // radio by this window.
     void Leave(bool endTest);
 
 private:
     bool Start(const std::string& line, Keying keying);
     RadioKeying* Radio() const;
     ModemLine* Line() const;
+    classComm* Port() const;
+    ReplyTag Tag() const { return {this, command_}; }
+    LineOptions Options(const std::string& line, Keying keying, bool awaited) const;
     void NoteKeying(const std::string& line, Keying keying);
-    bool Write(const std::string& line, const ReplyTag& tag);
+    bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
+    // The command is given up: its reply, should it come, answers nothing.
+    void GiveUpCommand();
+    // The unkey just sent or acknowledged: a keying command planned goes no more.
+    bool MayKey() const;
+    void KeyingTick();
     void TimedOut();
     void UnkeyAnswered();
     void UnkeyUnanswered();
@@ -174,6 +209,8 @@ private:
     Hooks hooks_;
     const int responseMs_;
     ModemExchange exchange_;
+    std::unique_ptr<Timer> keyingTimer_;
+    std::vector<DelayedLine> delayed_;
     std::uint64_t command_ = 0;  // the number of the window's command now
     std::string line_;           // its line, for resends
     Keying keying_ = Keying::None;
@@ -182,6 +219,10 @@ private:
     bool portTold_ = false;     // the loss of the port was told; reset when the line is back
     bool retellUnkey_ = false;  // an operator's action waits behind the owed unkey
     bool pointLost_ = false;    // the unkey owed follows a calibration point given up
+    bool leftTold_ = false;     // this window told that it left its radio on a closed port
+    bool doubt_ = false;        // a reply that may have been the command's own was another's
+    bool repeated_ = false;     // the command went once more for that
+    std::uint64_t tries_ = 0;   // sends and kept waits of the window's commands
 };
 
 }  // namespace k45

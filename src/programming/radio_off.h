@@ -59,11 +59,12 @@ inline std::string PortClosedAtCloseText(int portNumber, bool keyed) {
     return PortNotOpenHead(portNumber) + "The radio may still be transmitting: the unkey could not be sent.";
 }
 
-// The port leads to another device now (Port Settings, a swap): the radio on the old one was
-// not sent its unkey, and none is sent to the radio on the new one.
+// The port leads to another device now (Port Settings, a swap): the radio on the old one never
+// acknowledged its unkey (it may have gone out as the port left), and none is sent to the radio
+// on the new one.
 inline std::string LeftRadioText(int portNumber, const std::string& oldDevice) {
     return "Com Port " + std::to_string(portNumber) + " now leads to another device! The radio on " + oldDevice +
-           " may still be transmitting: the unkey could not be sent to it.";
+           " may still be transmitting: the modem did not acknowledge its unkey.";
 }
 
 // The port was lost while the end test ("T0") awaited its acknowledgement: the radio was not heard

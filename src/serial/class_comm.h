@@ -141,6 +141,8 @@ public:
     double GetBytesPerSecond() const;
     std::int16_t GetTxTimeInTicks(std::int16_t tmpBytesSent) const;
     std::int32_t GetMaxBytes2Tx() const;
+    // Writes the device refused since the port object was made (their text was lost).
+    std::uint64_t refusedWrites() const { return refusedWrites_; }
 
     // ---- Frame builders and the characters in force (codecs with this port's settings).
     // The frame of a message (opcode and data; RS485: opcode, four placeholders and data) as
@@ -329,6 +331,7 @@ private:
     std::int32_t ctsBusyTicks_ = 0;
     bool keyedSendActive_ = false;  // RTS raised by a keyed send and not yet dropped
 
+    std::uint64_t refusedWrites_ = 0;
     double txBytes_ = 0;
     double rxBytes_ = 0;
     double framingErrors_ = 0;

@@ -283,7 +283,9 @@ void classComm::DispatchChunk(const std::string& rxStr) {
                 }
             });
     }
-    if (!lists_[listSRecord].empty()) {
+    // The modem's replies are read while a window listens for records or a reply may still come
+    // to a line sent (the close box's "T0" is acknowledged with no window left).
+    if (!lists_[listSRecord].empty() || modemLine_.Listening()) {
         DecodeInBatches(
             chunk, [&](std::string_view c, std::size_t& p) { return sRecordDecoder_.decode(c, p); },
             [&](const DecodeResult& r) {

@@ -105,6 +105,7 @@ std::int32_t classComm::OutputChunk(const std::string& text) {
     std::string error;
     if (!commCtrl_->write(all, &error)) {
         // The refused part is lost and not counted as sent.
+        ++refusedWrites_;
         ShowPortError("Could Not Send Data For Com Port " + std::to_string(settings_.portNumber) + "\r\n" + error);
         return 0;
     }

@@ -84,12 +84,18 @@ std::string TuneRecordLine(const ModeFlags& modes, const SharedRecords& records,
     return "T1" + body.value_or(std::string()) + kCr;
 }
 
-bool SendModemLine(classComm& port, const std::string& line, const ReplyTag& tag, int lapseMs) {
-    // A closed port shows its own message for the write and owes nothing.
-    const bool open = port.GetCommPortOpen();
+bool SendModemLine(classComm& port, const std::string& line, const ReplyTag& tag, const LineOptions& options) {
+    // A closed port shows its own message for the write and owes nothing; a refused write has
+    // shown its own, and the modem never had the line.
+    if (!port.GetCommPortOpen()) {
+        port.SendString(line, kProgrammingTxMode);
+        return false;
+    }
+    const std::uint64_t refused = port.refusedWrites();
     port.SendString(line, kProgrammingTxMode);
-    if (open) port.modemLine().Sent(line, tag, lapseMs, port.NowMs());
-    return open;
+    if (port.refusedWrites() != refused || !port.GetCommPortOpen()) return false;
+    port.modemLine().Sent(line, tag, options, port.NowMs());
+    return true;
 }
 
 void SendCommand(classComm& primary, const std::string& command) { SendModemLine(primary, CommandLine(command)); }

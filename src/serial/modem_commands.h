@@ -49,11 +49,11 @@ std::string SRecordEndLine();
 // radio spec table of app for the synthesizer bytes.
 std::string TuneRecordLine(const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune);
 
-// Sends a command line on the port in mode 7 and notes its reply as owed to `tag` (the port's
-// ModemLine), lapsing after `lapseMs` of silence. Nothing is sent or owed on a closed port
-// (whose SendString would show its own message): false then.
+// Sends a command line on the port in mode 7 and notes the reply it may bring as a claim of
+// `tag` (the port's ModemLine). Nothing is sent or owed on a closed port (whose SendString would
+// show its own message), nor for a line the device refused to write: false then.
 bool SendModemLine(classComm& port, const std::string& line, const ReplyTag& tag = {},
-                   int lapseMs = kDefaultReplyLapseMs);
+                   const LineOptions& options = {});
 
 // The senders: one SendModemLine of the line each, owed to no exchange.
 void SendCommand(classComm& primary, const std::string& command);

@@ -8,6 +8,11 @@ namespace {
 
 constexpr std::uint16_t kReplyLetter = 'R';
 
+constexpr std::uint8_t Bit(ReplyShape s) { return static_cast<std::uint8_t>(s); }
+constexpr std::uint8_t kAck = Bit(ReplyShape::Ack);
+constexpr std::uint8_t kData = Bit(ReplyShape::Data);
+constexpr std::uint8_t kValue = Bit(ReplyShape::Value);
+
 // The command word of a line: up to its line end, without a "REM" and unit ID in front.
 std::string CommandWord(const std::string& line) {
     std::string w = line.substr(0, line.find_first_of("\r\n"));
@@ -15,28 +20,109 @@ std::string CommandWord(const std::string& line) {
     return w;
 }
 
+struct ReplyRow {
+    const char* word;
+    bool prefix;  // the word starts the line (a value or a record follows)
+    ReplyForm form;
+};
+// clang-format off
+constexpr ReplyRow kReplies[] = {
+    {"AS",      false, {kData, true}},
+    {"AT",      false, {kData, true}},
+    {"NS",      false, {kData, true}},
+    {"DE",      false, {kData, true}},
+    {"DA",      false, {kData, false}},
+    {"RSSI",    false, {kData | kValue, false}},
+    {"CSWITCH", false, {kValue, false}},
+    {"?",       false, {kAck, true}},
+    {"T0",      false, {kAck, true}},
+    {"AR",      false, {kAck, true}},
+    {"NR",      false, {kAck, true}},
+    {"T1",      true,  {kAck, true}},
+    {"S1",      true,  {kAck, true}},
+    {"S9",      true,  {kAck, true}},
+    {"CHANNEL", true,  {kAck, true}},
+    {"TONE",    true,  {kAck, true}},
+    {"BALANCE", true,  {kAck, false}},
+    {"PSUDO",   true,  {kAck, false}},
+    {"POTGAIN", true,  {kAck, false}},
+    {"POTDEV",  true,  {kAck, false}},
+};
+// clang-format on
+
 }  // namespace
 
-bool ReplyCarriesData(const std::string& line) {
+ReplyForm ReplyFormOf(const std::string& line) {
     const std::string w = CommandWord(line);
-    for (const char* request : {"AS", "AT", "DE", "DA", "NS", "RSSI", "CSWITCH"})
-        if (w == request) return true;
-    return false;
+    for (const ReplyRow& r : kReplies)
+        if (r.prefix ? w.rfind(r.word, 0) == 0 : w == r.word) return r.form;
+    // A line the modem does not know: ignored, though a modem may acknowledge it.
+    return {kAck, false};
 }
 
-void ModemLine::Sent(const std::string& line, const ReplyTag& tag, int lapseMs, std::int64_t nowMs) {
+void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOptions& o, std::int64_t nowMs) {
     Lapse(nowMs);
-    owed_.push_back({tag, ReplyCarriesData(line), lapseMs > 0 ? lapseMs : kDefaultReplyLapseMs, nowMs});
-    lastActivityMs_ = nowMs;
+    if (o.keys) ++keyGen_;
+    const ReplyForm form = ReplyFormOf(line);
+    if (form.shapes == 0) return;
+    const int lapse = o.lapseMs > 0 ? o.lapseMs : kDefaultReplyLapseMs;
+    Claim c;
+    c.tag = tag;
+    c.form = form;
+    c.trust = o.trust;
+    c.awaited = o.awaited;
+    c.unkeys = o.unkeys;
+    c.keyGen = keyGen_;
+    c.lapseMs = lapse;
+    c.sentMs = nowMs;
+    if (o.unkeys) c.text = line;
+    if (o.awaited && tag) {
+        c.untilMs = nowMs + 2 * lapse;
+        // A resend: every copy of the line is awaited as long as the last.
+        for (Claim& other : claims_)
+            if (other.awaited && other.tag == tag) other.untilMs = c.untilMs;
+    } else {
+        c.awaited = false;
+        c.untilMs = nowMs + (form.always ? lapse : lapse / 2);
+    }
+    claims_.push_back(c);
 }
 
 void ModemLine::Lapse(std::int64_t nowMs) {
-    std::erase_if(owed_, [&](const Owed& o) { return nowMs - std::max(lastActivityMs_, o.keptMs) >= o.lapseMs; });
+    std::erase_if(claims_, [&](const Claim& c) { return nowMs >= c.untilMs; });
 }
 
 void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
-    for (Owed& o : owed_)
-        if (o.tag == tag) o.keptMs = nowMs;
+    for (Claim& c : claims_)
+        if (c.awaited && c.tag == tag) c.untilMs = nowMs + 2 * c.lapseMs;
+}
+
+void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
+    if (!tag) return;
+    for (Claim& c : claims_)
+        if (c.tag == tag) {
+            c.awaited = false;
+            c.untilMs = std::min(c.untilMs, nowMs + c.lapseMs);
+        }
+}
+
+void ModemLine::GiveUp(const ReplyTag& tag, std::int64_t nowMs) {
+    if (!tag) return;
+    for (Claim& c : claims_)
+        if (c.tag == tag && c.awaited) {
+            c.awaited = false;
+            c.untilMs = nowMs + (c.mayBeAnswered ? c.lapseMs / 2 : 2 * c.lapseMs);
+        }
+    if (reply_.open && reply_.tag == tag) reply_.abandoned = true;
+}
+
+void ModemLine::SkipUnderWay(const ReplyTag& tag) {
+    if (reply_.open && reply_.tag == tag && tag) reply_.skipped = reply_.abandoned = true;
+}
+
+void ModemLine::Reset() {
+    claims_.clear();
+    reply_ = Reply{};
 }
 
 bool ModemLine::Overlaps(const Reply& r, std::int64_t from, std::int64_t to) {
@@ -44,30 +130,77 @@ bool ModemLine::Overlaps(const Reply& r, std::int64_t from, std::int64_t to) {
                        [&](const auto& s) { return from < s.second && s.first < to; });
 }
 
-void ModemLine::Begin(bool carriesData) {
+void ModemLine::Begin(ReplyShape shape) {
     reply_ = Reply{};
     reply_.open = true;
-    auto it = owed_.begin();
-    if (carriesData) {
-        it = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.carriesData; });
-        // No owed line asks for data: a stray, and nothing owed is given up for it.
-        if (it == owed_.end()) return;
-        // The lines before it were not answered: the modem answers in order.
-        owed_.erase(owed_.begin(), it);
-        it = owed_.begin();
+    reply_.shape = shape;
+    reply_.abandoned = true;
+    const auto takes = [&](const Claim& c) { return c.form.Takes(shape); };
+    const auto first = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
+    const bool awaited = first != claims_.end();
+    const auto end = awaited ? first : claims_.end();
+    // The claims in doubt before it whose reply this could be instead.
+    std::vector<std::size_t> doubts;
+    for (auto it = claims_.begin(); it != end; ++it) {
+        if (it->awaited || !takes(*it)) continue;
+        if (awaited && it->tag == first->tag) continue;
+        // The same unkey sent before, with no keying since: its reply acknowledges the same.
+        if (awaited && first->unkeys && it->unkeys && it->keyGen == first->keyGen && it->text == first->text)
+            continue;
+        doubts.push_back(static_cast<std::size_t>(it - claims_.begin()));
     }
-    else if (it != owed_.end() && it->carriesData) {
-        // A reply without data after a request for data: when a line that never gets data was
-        // sent later, the request went unanswered and this reply is that line's.
-        const auto bare = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return !o.carriesData; });
-        if (bare != owed_.end()) {
-            owed_.erase(owed_.begin(), bare);
-            it = owed_.begin();
+    // The awaited line's reply answers its earliest copy still owed (a resend's copies are one
+    // command); the later copies stay.
+    std::size_t earliest = awaited ? static_cast<std::size_t>(first - claims_.begin()) : 0;
+    if (awaited)
+        earliest = static_cast<std::size_t>(
+            std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.tag == first->tag && takes(c); }) -
+            claims_.begin());
+    std::optional<std::size_t> chosen;
+    bool keepDoubts = false;
+    if (awaited && doubts.empty()) {
+        chosen = earliest;
+        reply_.certain = true;
+    } else if (awaited && first->trust == ReplyTrust::Likely) {
+        chosen = earliest;
+        keepDoubts = true;
+    } else if (!doubts.empty()) {
+        chosen = doubts.front();
+        if (awaited) {
+            reply_.alsoFor = first->tag;
+            for (Claim& c : claims_)
+                if (c.tag == first->tag) c.mayBeAnswered = true;
         }
     }
-    if (it == owed_.end()) return;
-    reply_.tag = it->tag;
-    owed_.erase(it);
+    // No line can take it: a stray, and nothing owed is given up for it.
+    if (!chosen) return;
+    const Claim taken = claims_[*chosen];
+    reply_.tag = taken.tag;
+    reply_.abandoned = !(awaited && taken.tag == first->tag);
+
+    // The modem answers in order: the lines before the one answered went unanswered, but for
+    // those whose reply this may have been (a likely line took it).
+    // A command given up is one doubt however often it went: its copies go with the reply.
+    const bool doubtTaken = !(awaited && taken.tag == first->tag);
+    std::vector<Claim> rest;
+    for (std::size_t i = 0; i < claims_.size(); ++i) {
+        if (i == *chosen) continue;
+        if (doubtTaken && claims_[i].tag == taken.tag && !claims_[i].awaited) continue;
+        if (i > *chosen || (keepDoubts && std::find(doubts.begin(), doubts.end(), i) != doubts.end()))
+            rest.push_back(claims_[i]);
+    }
+    claims_.swap(rest);
+}
+
+bool ModemLine::CutFor(ReplyShape shape) {
+    if (!reply_.open || !reply_.abandoned) return false;
+    const auto it = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
+        return c.awaited && c.form.Takes(shape) && c.sentMs > reply_.lastMs;
+    });
+    if (it == claims_.end()) return false;
+    if (it->trust == ReplyTrust::Likely) return true;
+    reply_.alsoFor = it->tag;
+    return false;
 }
 
 void ModemLine::Close() { reply_.open = false; }
@@ -78,6 +211,8 @@ ReplyPart ModemLine::PartNow(ReplyPart::Kind kind) const {
     p.tag = reply_.tag;
     p.skipped = reply_.skipped;
     p.ended = reply_.ended;
+    p.certain = reply_.certain;
+    p.alsoFor = reply_.alsoFor;
     p.byteCount = reply_.count;
     p.bytes = std::span<const std::int16_t>(reply_.bytes.data(),
                                             static_cast<std::size_t>(std::min(reply_.count, kReplyDataBytes)));
@@ -95,35 +230,48 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         return *(parts_[static_cast<std::size_t>(slot)] = p);
     };
     if (rec.recType != kReplyLetter || (rec.recNum != 1 && rec.recNum != 8 && rec.recNum != 9)) return keep(kNone);
+    // A status at another address answers nothing and closes nothing.
+    if (rec.recNum == 8 && rec.address != 0) return keep(kNone);
     Lapse(nowMs);
-    lastActivityMs_ = nowMs;
+    const ReplyPart* part = nullptr;
     switch (rec.recNum) {
     case 1: {
         const int n = std::max<int>(rec.dataCount, 0);
         const std::int64_t from = rec.address, to = std::int64_t{rec.address} + n;
         // Data after the end, or data again at the same addresses: the next reply.
-        if (reply_.open && (reply_.ended || Overlaps(reply_, from, to))) Close();
-        if (!reply_.open) Begin(true);
+        if (reply_.open && (reply_.ended || reply_.shape != ReplyShape::Data || Overlaps(reply_, from, to) ||
+                            CutFor(ReplyShape::Data)))
+            Close();
+        if (!reply_.open) Begin(ReplyShape::Data);
         if (n > 0) reply_.spans.emplace_back(from, to);
         for (int i = 0; i < n && i < static_cast<int>(rec.data.size()); ++i) {
             if (reply_.count < kReplyDataBytes)
                 reply_.bytes[static_cast<std::size_t>(reply_.count)] = rec.data[static_cast<std::size_t>(i)];
             ++reply_.count;
         }
-        return keep(PartNow(ReplyPart::Kind::Data));
+        part = &keep(PartNow(ReplyPart::Kind::Data));
+        break;
     }
     case 9:
-        if (reply_.open && reply_.ended) Close();
-        if (!reply_.open) Begin(false);
+        if (reply_.open && (reply_.ended || CutFor(ReplyShape::Ack))) Close();
+        if (!reply_.open) Begin(ReplyShape::Ack);
         reply_.ended = true;
-        return keep(PartNow(ReplyPart::Kind::End));
+        part = &keep(PartNow(ReplyPart::Kind::End));
+        break;
     default: {
-        if (!reply_.open) Begin(rec.dataCount > 0);
-        const ReplyPart& p = keep(PartNow(ReplyPart::Kind::Close));
+        const ReplyShape shape = rec.dataCount > 0 ? ReplyShape::Value : ReplyShape::Ack;
+        // A value is no data reply's close.
+        if (reply_.open && ((shape == ReplyShape::Value && reply_.shape != ReplyShape::Value) || CutFor(shape)))
+            Close();
+        if (!reply_.open) Begin(shape);
+        part = &keep(PartNow(ReplyPart::Kind::Close));
+        if (reply_.certain && reply_.tag == postedUnkeyTag() && shape == ReplyShape::Ack) ClosePostedUnkey();
         Close();
-        return p;
+        break;
     }
     }
+    reply_.lastMs = nowMs;
+    return *part;
 }
 
 const ReplyPart* ModemLine::PartOf(int slot) const {
@@ -132,30 +280,31 @@ const ReplyPart* ModemLine::PartOf(int slot) const {
     return p ? &*p : nullptr;
 }
 
-void ModemLine::SkipUnderWay(const ReplyTag& tag) {
-    if (reply_.open && reply_.tag == tag && tag.owner) reply_.skipped = true;
-}
-
-void ModemLine::Forget(const ReplyTag& tag) {
-    std::erase_if(owed_, [&](const Owed& o) { return o.tag == tag; });
-}
-
-void ModemLine::Reset() {
-    owed_.clear();
-    reply_ = Reply{};
-}
-
 void ModemLine::DeviceOpened(const std::string& device) {
-    if (device == radioDevice_) return;
-    if (radio_.mayTransmit && !radioDevice_.empty()) leftRadio_ = radioDevice_;
-    radio_ = RadioKeying{};
-    radioDevice_ = device;
+    if (device == device_) return;
+    if (!device_.empty() && radio().mayTransmit && std::find(left_.begin(), left_.end(), device_) == left_.end())
+        left_.push_back(device_);
+    device_ = device;
 }
 
 std::optional<std::string> ModemLine::TakeLeftRadio() {
-    std::optional<std::string> left;
-    left.swap(leftRadio_);
-    return left;
+    while (!left_.empty()) {
+        const std::string d = left_.front();
+        left_.erase(left_.begin());
+        if (d != device_ && (*radios_)[d].mayTransmit) return d;
+    }
+    return std::nullopt;
+}
+
+ReplyTag ModemLine::TakeOverUnkey() {
+    ++postedUnkeys_;
+    radio().unkeyBy = this;
+    return postedUnkeyTag();
+}
+
+void ModemLine::ClosePostedUnkey() {
+    RadioKeying& r = radio();
+    if (r.unkeyBy == this) r = RadioKeying{};
 }
 
 }  // namespace k45

@@ -1,34 +1,68 @@
 #pragma once
-// What a port object knows of the modem behind it: the replies it still owes to the command
-// lines sent to it, which line each received reply record answers, the data of a reply in the
-// order it came, and whether the radio on the device may be transmitting.
+// What a port object knows of the modem behind it: the replies that may still come to the lines
+// sent to it, which line each received reply answers, the data of a reply in the order it came,
+// and the keying of the radio on each device.
 //
-// The modem answers every command line with one reply, in the order the lines went out. A reply
-// is closed by one type-8 record (an acknowledgement at address 0, a status, or a value carried
-// as data), after the data records (type 1) and the end record (type 9) it may hold:
-//   "T1..."    R9 R8                  (or a bare R8)
-//   "AS"       R1 R1 R1 R9 R8         (data at the modem's memory addresses, in any split)
-//   "CSWITCH"  R8 carrying one byte
-// So a reply is taken as the answer to the oldest line still owed one. What tells one reply
-// from the next is the modem's order and the shape of a reply, never an address read as an
-// offset:
-//   - a reply that carries data (a data record, or data in its closing record) cannot answer a
-//     line whose reply never does ("T1", "T0", "AR", ...): owed lines before the first that can
-//     take it went unanswered and lapse; with none that can, the reply is a stray. A reply
-//     without data goes to the first owed line that never gets data, when a request for data
-//     before it went unanswered (the modem always brings data to a request).
-//   - a data or end record after the reply's end record, or a data record whose addresses
-//     overlap those the reply already brought (a record repeated, or a next reply whose
-//     predecessor lost its close), starts the next reply; the one under way ends unanswered.
-// Owed lines lapse when nothing has been sent or received for their lapse time (the modem lost
-// them). Opening or closing the port ends everything under way.
+// The modem, as it answers (ReplyFormOf):
+//   "AS" "AT" "NS" "DE"         data records, then the end pair
+//   "DA"                        the same, but not from every modem (the diagnostics simulator
+//                               leaves it unanswered)
+//   "?" "T0" "AR" "NR" "T1..." "S1..." "S9..." "CHANNEL.." "TONE.."
+//                               an acknowledgement: the end pair "R9030000FC" "R80200FD", or a
+//                               bare "R80200FD"
+//   "BALANCE.." "PSUDO.." "POTGAIN.." "POTDEV.."
+//                               an acknowledgement from some modems, nothing from others
+//                               ("PSUDO" brings text lines after it, which are no records)
+//   "RSSI" "CSWITCH"            a value: data records or one closing record carrying the value,
+//                               from some modems
+//   anything else               nothing, or an acknowledgement
+// A reply's records come together: its data records (type 1), its end record (type 9), and one
+// type-8 record at address 0 that closes it. A type-8 record at another address is no part of
+// any reply. Data records are taken in arrival order; their addresses are never offsets.
+//
+// The rule. The modem answers the lines in the order they went out, each with at most one reply.
+// Every line that may be answered is a claim on one reply. A claim is awaited while its sender
+// waits for it; otherwise it is in doubt: a reply may still come, but nobody waits for it (a line
+// posted without waiting, a line given up after its time-outs, the copy left over when a resend
+// was answered). A reply is told by the shape of its first record (data, an acknowledgement, a
+// value) and goes to the first claim that takes that shape:
+//   - an awaited claim with no claim in doubt before it that could take the reply: it is that
+//     line's reply, and certainly so; the lines before it went unanswered;
+//   - an awaited claim behind claims in doubt that could take it: which line it answers cannot be
+//     known. A likely claim (a keying record, a plain command: nothing is made to look done that
+//     was not) takes it, and the doubt stays. An own claim (an unkey, a reading, a programming
+//     record: what is told or stored must be the modem's answer to that very line) does not: the
+//     earliest claim in doubt takes it, and the reply tells the awaited line that it may have
+//     been its own (alsoFor), so its sender sends it once more at the time-out instead of taking
+//     the silence as an answer. An unkey is not held back by a doubt that is the same unkey sent
+//     earlier with no keying line after it: either reply acknowledges that line;
+//   - no awaited claim: a claim in doubt takes it; with none, it is a stray.
+// A command given up after resends is one doubt: the reply that one of its copies takes ends
+// the doubt of all (a modem that missed the copies answers none of them).
+// So a reply that comes late, a line the modem never answers, a lost reply and a garbled record
+// each cost at most one resend, and an unkey or a reading is never taken from another line's
+// reply. What is in doubt lapses on its own clock: a line not every modem answers a response
+// time after it went out (a modem that answers it answers at once), a line posted without
+// waiting after twice that, a copy left over after a resend twice that after the answer (a
+// modem slow to answer the first copy answers the second a time-out later), a line given up
+// after four response times (a slow modem's reply can be a second
+// late), or after one response time when a reply that may have been its own went to an earlier
+// line (else one lost reply would pass its doubt on from request to request). An awaited line
+// lapses only if its sender neither waits nor resends for four response times. Opening or
+// closing the port ends everything.
+//
+// Within a reply: data after its end record, or data at addresses it already brought, starts the
+// next reply. A reply nobody waits for any more (given up, skipped by a resend, a stray) is cut
+// off when a record comes that could begin the reply of an awaited line sent after its last
+// record: a likely line takes it; for an own line the old reply goes on, and the record tells
+// that line it may have been its own.
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "serial/messages.h"
@@ -36,11 +70,12 @@
 namespace k45 {
 
 // Who sent a line: an exchange of a window and the number of its command (its resends keep the
-// number). The empty tag is a line of no exchange that reads replies this way.
+// number). The empty tag is a line of no exchange.
 struct ReplyTag {
     const void* owner = nullptr;
     std::uint64_t command = 0;
     bool operator==(const ReplyTag&) const = default;
+    explicit operator bool() const { return owner != nullptr; }
 };
 
 // The lapse time of a line sent by a dialogue that gives none.
@@ -48,21 +83,49 @@ inline constexpr int kDefaultReplyLapseMs = 2000;
 // Data bytes one reply keeps (more are dropped).
 inline constexpr int kReplyDataBytes = 129;
 
+// The shape of a reply, told by its first record.
+enum class ReplyShape : std::uint8_t {
+    Ack = 1,    // an end record or a bare closing record: an acknowledgement
+    Data = 2,   // data records
+    Value = 4,  // a closing record carrying data
+};
+
+// What the modem answers to a line: the shapes its reply may take (none: no reply), and whether
+// every modem answers it.
+struct ReplyForm {
+    std::uint8_t shapes = 0;
+    bool always = false;
+    bool Takes(ReplyShape s) const { return (shapes & static_cast<std::uint8_t>(s)) != 0; }
+};
+ReplyForm ReplyFormOf(const std::string& line);
+
+// How sure a sender must be that a reply is its own.
+enum class ReplyTrust {
+    Own,     // only a reply that cannot be another line's
+    Likely,  // a reply that may be an earlier line's, when it awaits one
+};
+
+// How a line goes out.
+struct LineOptions {
+    bool awaited = false;  // its sender waits for the reply
+    ReplyTrust trust = ReplyTrust::Own;
+    int lapseMs = kDefaultReplyLapseMs;  // twice the sender's response time
+    bool keys = false;    // it may key the radio
+    bool unkeys = false;  // its acknowledgement says the radio does not transmit
+};
+
 // One received record as part of a reply.
 struct ReplyPart {
     enum class Kind { Data, End, Close };
     Kind kind = Kind::Close;
-    ReplyTag tag;            // the line it answers; empty: a stray, or a line of no exchange
+    ReplyTag tag;            // the line it answers; empty: a stray, or a record of no reply
     bool skipped = false;    // its sender gave this reply up (it sent the line again meanwhile)
     bool ended = false;      // its end record came (with this record or before)
+    bool certain = false;    // no other line's reply could be this one
+    ReplyTag alsoFor;        // an awaited line this may have answered, taken as an earlier line's
     int byteCount = 0;       // data bytes the reply has brought so far
     std::span<const std::int16_t> bytes;  // those bytes in arrival order (at most kReplyDataBytes)
 };
-
-// Whether the reply to a line may carry data: the requests for diagnostics, samples, memory,
-// statistics and values ("AS", "AT", "DE", "DA", "NS", "RSSI", "CSWITCH", also with "REM" and a
-// unit ID before them).
-bool ReplyCarriesData(const std::string& line);
 
 // The radio on one device, as far as the program keyed it.
 struct RadioKeying {
@@ -75,68 +138,102 @@ struct RadioKeying {
 
 class ModemLine {
 public:
-    // A line went out at nowMs; its reply is owed.
-    void Sent(const std::string& line, const ReplyTag& tag, int lapseMs, std::int64_t nowMs);
+    // A line went out at nowMs. A line the modem never answers is no claim.
+    void Sent(const std::string& line, const ReplyTag& tag, const LineOptions& options, std::int64_t nowMs);
     // The record in table slot `slot` was received: its part of a reply. The port object takes
     // each record before it hands the slot to the windows. A record of another letter than the
-    // modem's "R", or of another type than 1, 8 and 9, is no part of a reply (an empty tag).
+    // modem's "R", of another type than 1, 8 and 9, or a type-8 record at an address other than
+    // 0 is no part of a reply (an empty tag).
     const ReplyPart& Take(int slot, const SRecordMessage& record, std::int64_t nowMs);
     // The part of the record last taken for a slot; nothing for a slot never taken. Its bytes
     // stay valid until the next record is taken.
     const ReplyPart* PartOf(int slot) const;
 
+    // The sender took the reply it waited for: copies of its line still owed (resends) are in
+    // doubt for two response times.
+    void Answered(const ReplyTag& tag, std::int64_t nowMs);
+    // The sender stopped waiting without an answer: its lines are in doubt, and a reply to them
+    // under way is nobody's.
+    void GiveUp(const ReplyTag& tag, std::int64_t nowMs);
     // The sender sent the line again: what is still to come of a reply to it under way is
     // skipped (it brings no reading and acknowledges nothing).
     void SkipUnderWay(const ReplyTag& tag);
     // The sender still waits for the tag's reply without sending again (a window that repeats
-    // its step only after several time-outs): its lines lapse a lapse time from now at the
-    // earliest.
+    // its step only after several time-outs).
     void StillAwaited(const ReplyTag& tag, std::int64_t nowMs);
-    // The sender gave its command up after its resends: the replies still owed to it lapse.
-    void Forget(const ReplyTag& tag);
     // The port closed or opened: nothing owed is coming any more.
     void Reset();
+    // Replies may still come: the port reads records for the line even with no window listening.
+    bool Listening() const { return !claims_.empty() || reply_.open; }
 
-    // The radio on the device the port leads to.
-    RadioKeying& radio() { return radio_; }
-    const RadioKeying& radio() const { return radio_; }
+    // The radio on the device the port leads to. Keying belongs to the device: a port that
+    // leads to another device and back finds its radio as it left it.
+    RadioKeying& radio() { return (*radios_)[device_]; }
+    const RadioKeying& radio() const { return (*radios_)[device_]; }
+    // Both ports keep the keying of the devices in one place, so a device that moves from one
+    // port to the other keeps its radio's keying.
+    void ShareRadios(ModemLine& other) { other.radios_ = radios_; }
     // The port opened `device`. Another device than the radio's: the radio that may still be
     // transmitting stays behind on the old one, to be told of once (TakeLeftRadio).
     void DeviceOpened(const std::string& device);
-    // The device of a radio left behind, once, when it may still be transmitting.
+    // The device of a radio left behind that may still be transmitting, once; nothing for one
+    // that the port leads to again or that was unkeyed since.
     std::optional<std::string> TakeLeftRadio();
+    // The unkey owed to the radio is sent by the port for a window that leaves it: the tag to
+    // send it under. Its certain acknowledgement clears the radio's keying; until then the unkey
+    // stays owed.
+    ReplyTag TakeOverUnkey();
+    ReplyTag postedUnkeyTag() const { return {this, postedUnkeys_}; }
 
 private:
-    struct Owed {
+    struct Claim {
         ReplyTag tag;
-        bool carriesData = false;
+        ReplyForm form;
+        ReplyTrust trust = ReplyTrust::Own;
+        bool awaited = false;
+        bool unkeys = false;
+        bool mayBeAnswered = false;  // a reply that may have been its own went to an earlier line
+        std::string text;            // the line, for an unkey sent again
+        std::uint64_t keyGen = 0;  // keying lines sent up to this line
         int lapseMs = kDefaultReplyLapseMs;
-        std::int64_t keptMs = 0;  // its sender still waited for it then
+        std::int64_t sentMs = 0;
+        std::int64_t untilMs = 0;  // it lapses then
     };
     struct Reply {
-        bool open = false;      // records came, its close did not
-        bool ended = false;     // its end record came
+        bool open = false;       // records came, its close did not
+        bool ended = false;      // its end record came
         bool skipped = false;
+        bool abandoned = false;  // nobody waits for it
+        bool certain = false;
+        ReplyShape shape = ReplyShape::Ack;
         ReplyTag tag;
+        ReplyTag alsoFor;
+        std::int64_t lastMs = 0;  // its last record came then
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // addresses its data covered
         std::array<std::int16_t, kReplyDataBytes> bytes{};
         int count = 0;
     };
     void Lapse(std::int64_t nowMs);
-    // A new reply whose first record carries data (or not): the owed line it answers.
-    void Begin(bool carriesData);
+    // A new reply of this shape: the claim it answers.
+    void Begin(ReplyShape shape);
+    // The reply under way is nobody's and a record of this shape may begin the reply of an
+    // awaited line sent after it: true when that line takes the record; an own line hears of it.
+    bool CutFor(ReplyShape shape);
     void Close();
     ReplyPart PartNow(ReplyPart::Kind kind) const;
+    // The reply under way was the posted unkey's, certainly: the radio is off.
+    void ClosePostedUnkey();
     static bool Overlaps(const Reply& r, std::int64_t from, std::int64_t to);
 
-    std::deque<Owed> owed_;
+    std::vector<Claim> claims_;
     Reply reply_;
-    std::int64_t lastActivityMs_ = 0;
+    std::uint64_t keyGen_ = 0;
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};
     ReplyPart scratch_;
-    RadioKeying radio_;
-    std::string radioDevice_;
-    std::optional<std::string> leftRadio_;
+    std::shared_ptr<std::map<std::string, RadioKeying>> radios_ = std::make_shared<std::map<std::string, RadioKeying>>();
+    std::string device_;
+    std::vector<std::string> left_;
+    std::uint64_t postedUnkeys_ = 0;
 };
 
 }  // namespace k45

@@ -53,7 +53,6 @@ TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}) {
     timerDiagnostics_ = MakeDialogueTimer(links_.scheduler(), kDiagnosticsMs, [this] { TimerDiagnosticsTick(); });
-    timerDelayCommunications_ = MakeDialogueTimer(links_.scheduler(), kDelayMs, [this] { TimerDelayTick(); });
     timerTxTimeout_ = MakeDialogueTimer(links_.scheduler(), 1500, [this] { TimerTxTimeoutTick(); });
 }
 
@@ -118,8 +117,7 @@ void TuneDialogue::Unload() {
     if (Primary()) Primary()->DeRegisterForAll(this);
     settings_.modBalanceTxTime = sel.txTime;
     exchange_.End();
-    for (Timer* t : {timerDiagnostics_.get(), timerDelayCommunications_.get(), timerTxTimeout_.get()})
-        t->setEnabled(false);
+    for (Timer* t : {timerDiagnostics_.get(), timerTxTimeout_.get()}) t->setEnabled(false);
 }
 
 void TuneDialogue::PortsSwapping() {
@@ -129,7 +127,6 @@ void TuneDialogue::PortsSwapping() {
     if (!load_.Still(token)) return;
     // Nothing of the radio left behind goes on: no "BALANCE" keys the radio behind the port
     // next, the step shows receive, and an exchange under way ends (its reply cannot come).
-    timerDelayCommunications_->setEnabled(false);
     timerTxTimeout_->setEnabled(false);
     BackToKeyStep();
     if (AwaitsModem(dialogState_)) {
@@ -248,22 +245,13 @@ void TuneDialogue::StartModBalance(std::int16_t point) {
     transmitSelected_ = true;
     dialogState_ = TuneDialogState::Idle;
     SendTunePoint(point);
-    RestartTimer(*timerDelayCommunications_);
-    delayedCommand_ = "BALANCE";
-    delayedCommandByte_ = std::clamp<std::int16_t>(view_.Selection().txTime, 1, 60);
-    settings_.modBalanceTxTime = delayedCommandByte_;
-    w_.modBalanceTxTime = delayedCommandByte_;
+    const std::int16_t seconds = std::clamp<std::int16_t>(view_.Selection().txTime, 1, 60);
+    exchange_.DelayKeying({{kDelayMs, CommandAndByteLine("BALANCE", seconds)}});
+    settings_.modBalanceTxTime = seconds;
+    w_.modBalanceTxTime = seconds;
     timerTxTimeout_->setEnabled(false);
-    timerTxTimeout_->setInterval(delayedCommandByte_ * 1100 + 500);
+    timerTxTimeout_->setInterval(seconds * 1100 + 500);
     timerTxTimeout_->setEnabled(true);
-}
-
-void TuneDialogue::TimerDelayTick() {
-    timerDelayCommunications_->setEnabled(false);
-    // A radio owed its unkey is not keyed again behind it.
-    if (exchange_.unkeyOwed() || exchange_.unkeyUnderWay()) return;
-    if (!exchange_.Post(CommandAndByteLine(delayedCommand_, delayedCommandByte_), RadioExchange::Keying::Keys)) return;
-    exchange_.ClearResends();
 }
 
 void TuneDialogue::TimerTxTimeoutTick() {
@@ -475,7 +463,6 @@ void TuneDialogue::TimerResponseTick() {
 }
 
 void TuneDialogue::GiveUp(bool pointLost) {
-    timerDelayCommunications_->setEnabled(false);
     timerTxTimeout_->setEnabled(false);
     BackToKeyStep();
     dialogState_ = TuneDialogState::Idle;

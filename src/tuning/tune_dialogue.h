@@ -156,7 +156,8 @@ public:
 
     Timer& timerResponse() { return exchange_.timer(); }
     Timer& timerDiagnostics() { return *timerDiagnostics_; }
-    Timer& timerDelayCommunications() { return *timerDelayCommunications_; }
+    // The delayed "BALANCE" the exchange sends.
+    Timer& timerDelayCommunications() { return exchange_.keyingTimer(); }
     Timer& timerTxTimeout() { return *timerTxTimeout_; }
 
     // The procedure's operations (public for the window and tests).
@@ -225,7 +226,6 @@ private:
     void ShowDiagnostics(const DiagnosticsRecord& record);
     void TimerResponseTick();
     void TimerDiagnosticsTick();
-    void TimerDelayTick();
     void TimerTxTimeoutTick();
 
     const DialogueLinks links_;
@@ -236,7 +236,6 @@ private:
     // keying, the owed unkey and the words for a lost port.
     RadioExchange exchange_;
     std::unique_ptr<Timer> timerDiagnostics_;
-    std::unique_ptr<Timer> timerDelayCommunications_;
     std::unique_ptr<Timer> timerTxTimeout_;
     bool endTestDone_ = false;  // the close comes from the end-test exchange itself
     std::string description_;
@@ -251,8 +250,6 @@ private:
     std::int16_t rssiReadCount_ = 0;
     std::array<std::int16_t, 4> rssiReads_{};
     bool pollDiagnostics_ = true;
-    std::string delayedCommand_;
-    std::int16_t delayedCommandByte_ = 0;
 };
 
 }  // namespace k45

@@ -341,6 +341,8 @@ void TuneDialogue::OK() {
 
 void TuneDialogue::Next() {
     const TuneStepRow& row = StepRow(w_.currentStep);
+    // Leaving the step: a keying command that was due goes no more.
+    if (row.next != NextAction::Nothing) exchange_.CancelKeying();
     if (row.waitsForUnkey && !MayAct()) return;
     switch (row.next) {
     case NextAction::Nothing: break;
@@ -354,6 +356,7 @@ void TuneDialogue::Next() {
 
 void TuneDialogue::Previous() {
     const TuneStepRow& row = StepRow(w_.currentStep);
+    exchange_.CancelKeying();
     if (row.waitsForUnkey && !MayAct()) return;
     switch (row.prev) {
     case PrevAction::Nothing: break;
@@ -369,7 +372,11 @@ void TuneDialogue::Previous() {
     Receive();
 }
 
-void TuneDialogue::Close() { EndTest(); }
+void TuneDialogue::Close() {
+    // The radio leaves its test: nothing keys it any more.
+    exchange_.CancelKeying();
+    EndTest();
+}
 
 bool TuneDialogue::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
     if (keyCode == kKeyF7) {

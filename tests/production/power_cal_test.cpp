@@ -134,8 +134,10 @@ TEST_F(PowerCal, AnUnacknowledgedKeyedRecordGoesFourTimesThenTheRadioIsUnkeyedAn
         ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 10000));
         auto times = SentTimes("T1");
         times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(before - 1));
-        // The load's record, the keyed one four times, the receive record once or four times.
-        ASSERT_EQ(times.size(), unkeyAnswered ? 6u : 9u);
+        // The load's record, the keyed one four times, the receive record twice or four times:
+        // its first acknowledgement may be the keyed record's, late, so it goes once more and
+        // only the second, its own, says the radio is off.
+        ASSERT_EQ(times.size(), unkeyAnswered ? 7u : 9u);
         for (std::size_t i = 2; i <= 4; ++i) EXPECT_EQ(times[i] - times[i - 1], 750);
         EXPECT_EQ(times[5] - times[1], 3000);
         EXPECT_EQ(LastRadioCommand(), TuneLine(Receive(dlg.tuneRecord())));
@@ -388,8 +390,9 @@ TEST_P(PowerCalLeaving, WithThePortLostTheOperatorHearsTheUnkeyCouldNotBeSent) {
         << ::testing::PrintToString(told);
     EXPECT_EQ(dlg.loaded(), c.way == Way::Swap);
     EXPECT_EQ(hostWrites().size(), written);
-    EXPECT_FALSE(radio.unkeyOwed);
-    EXPECT_FALSE(radio.mayTransmit);
+    // The window promised nothing; the device keeps the unkey owed for the next window on it.
+    EXPECT_TRUE(radio.unkeyOwed);
+    EXPECT_TRUE(radio.mayTransmit);
     dialogs.answerAllBoxes(MsgAnswer::OK);
     sched.advance(5000);
 }

@@ -289,11 +289,16 @@ TEST_F(ProdPanel, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitEndsTheTestAn
         dialogs.expectBox(kTxOffText);
         dlg.KeyDown(c.keyFirst ? keyF6 : keyF5, 0);
         ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
-        EXPECT_EQ(SentTimes("T0").back() - t0, 500);
+        // The first acknowledgement of "T0" may be the record's, late: "T0" goes once more, and
+        // its own acknowledgement says the transmitter is off.
+        const auto t0s = SentTimes("T0");
+        ASSERT_GE(t0s.size(), 2u);
+        EXPECT_EQ(t0s[t0s.size() - 2] - t0, 500);
+        EXPECT_EQ(t0s.back() - t0, 1000);
         std::vector<std::string> lines;
         const auto all = hostWrites();
         for (std::size_t i = written; i < all.size(); ++i) lines.push_back(Line(all[i].bytes).substr(0, 2));
-        EXPECT_EQ(lines, (std::vector<std::string>{"T1", "T0"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{"T1", "T0", "T0"}));
         EXPECT_EQ(view.xcvr, "Rx'ing");
         EXPECT_FALSE(dlg.transmitSelected());
         sched.advance(15000);

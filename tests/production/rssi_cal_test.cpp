@@ -347,9 +347,11 @@ TEST_P(RssiLeaving, WithThePortLostAKeyedRadioIsToldOf) {
     ASSERT_EQ(dialogs.boxes.size(), before + 1);
     EXPECT_EQ(dialogs.boxes.back().text, PortClosedAtCloseText(1, true));
     EXPECT_EQ(dlg.loaded(), c.way == Way::Swap);
-    EXPECT_FALSE(port->modemLine().radio().mayTransmit);
+    // The device keeps the unkey owed for the next window on it.
+    EXPECT_TRUE(port->modemLine().radio().unkeyOwed);
     EXPECT_EQ(hostWrites().size(), written);
     dlg.Unload();
+    EXPECT_EQ(dialogs.boxes.size(), before + 1);
 }
 
 const LeaveCase kLeaveCases[] = {

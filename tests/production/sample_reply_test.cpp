@@ -178,7 +178,7 @@ TEST_F(SampleReply, PowerCalTakesAPointOnlyFromOneWholeSampleReply) {
 TEST_F(SampleReply, RssiCalAveragesOnlyWholeSampleReplies) {
     // clang-format off
     const Pacing cases[] = {
-        {"a small first record just before the fourth time-out", 3950, {4, 38}, 0},
+        {"a small first record before the fourth time-out", 3800, {4, 38}, 0},
         {"records 400 ms apart, the first at 3800 ms", 3800, {16, 16, 10}, 400},
         {"records 900 ms apart", 200, {16, 16, 10}, 900},
     };

@@ -278,7 +278,9 @@ TEST_F(UserPanel, AKeyedTuneRecordLeftUnansweredEndsTheTestAndTells) {
     const std::int64_t keyedAt = SentTimes("T1").back();
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
     EXPECT_EQ(LastRadioCommand(), "T0");
-    EXPECT_EQ(SentTimes("T0").back() - keyedAt, 500);
+    // "T0" at the give-up, and once more: its first acknowledgement may be the record's, late.
+    EXPECT_EQ(SentTimes("T0").front() - keyedAt, 500);
+    EXPECT_EQ(SentTimes("T0").back() - keyedAt, 1000);
     EXPECT_EQ(view.xcvr, "Rx'ing");
     EXPECT_FALSE(dlg.transmitSelected());
 }

@@ -148,8 +148,13 @@ TEST_F(RadioExchangeTest, TheRadioMayTransmitUntilAnUnkeyingLineIsAcknowledged) 
     ASSERT_TRUE(w.ex.Send(Tune(false), RadioExchange::Keying::Unkeys));
     sched.advance(400);
     EXPECT_TRUE(w.ex.mayTransmit()) << "an unkeyed record is not known to have arrived";
-    w.ex.GiveUp(false);  // "T0", acknowledged at once: nothing more to tell than that
+    // "T0", acknowledged at once. That first acknowledgement may be the lost record's, late: the
+    // unkey goes once more, and its own acknowledgement says the radio is off.
+    w.ex.GiveUp(false);
     sched.advance(400);
+    EXPECT_TRUE(w.ex.mayTransmit());
+    sched.advance(400);
+    EXPECT_EQ(modem.linesStartingWith("T0").size(), 2u);
     EXPECT_FALSE(w.ex.mayTransmit());
     EXPECT_EQ(w.told, std::vector<std::string>{kTxOffText});
     ASSERT_TRUE(w.ex.Send(Tune(true), RadioExchange::Keying::Keys));
@@ -212,7 +217,8 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOncePerLossAndAgainAtCloseWhileKeyed) {
         EXPECT_FALSE(w.ex.LineBack());
         w.ex.TellClosedAtClose();
         EXPECT_EQ(w.told, c.told);
-        EXPECT_FALSE(w.ex.unkeyOwed()) << "the unkey left with the window";
+        // The window promises nothing, but the device keeps the unkey owed for the next window.
+        EXPECT_EQ(w.ex.unkeyOwed(), c.keyed);
         port->DeRegisterForAll(&w);
         cable.a().plugIn();
         ASSERT_TRUE(primary->OpenCommPort());
@@ -235,11 +241,23 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
     EXPECT_EQ(w.told, std::vector<std::string>{PortClosedText(1, true)});
     EXPECT_TRUE(w.ex.unkeyOwed());
     EXPECT_EQ(cable.wireLog(Direction::AtoB).size(), before);
-    // Leaving now: the operator hears that the unkey could not be sent.
+    // Leaving now: the operator hears that the unkey could not be sent, once.
+    w.ex.Leave(true);
     w.ex.Leave(true);
     EXPECT_EQ(w.told.back(), PortClosedAtCloseText(1, true));
-    EXPECT_FALSE(w.ex.unkeyOwed());
+    EXPECT_EQ(std::count(w.told.begin(), w.told.end(), PortClosedAtCloseText(1, true)), 1);
     port->DeRegisterForAll(&w);
+    // The device keeps the unkey owed: the next window on it sends it before anything else.
+    EXPECT_TRUE(w.ex.unkeyOwed());
+    cable.a().plugIn();
+    ASSERT_TRUE(primary->OpenCommPort());
+    Window next{sched, primary};
+    EXPECT_EQ(next.ex.Ready(true), RadioExchange::Gate::Wait);
+    sched.advance(400);
+    EXPECT_EQ(modem.received.back().text, "T0");
+    EXPECT_FALSE(next.ex.unkeyOwed());
+    EXPECT_EQ(next.told, std::vector<std::string>{kTxOffLaterText});
+    port->DeRegisterForAll(&next);
 }
 
 TEST_F(RadioExchangeTest, TwoWindowsOnOnePortTakeOnlyTheirOwnRepliesAndShareTheRadio) {

@@ -1,6 +1,6 @@
-// Which line a received record answers: both acknowledgement forms, data at any address in
-// arrival order, late and crossed replies, replies that show an earlier one lost, the lapse of
-// what went unanswered, and the radio left behind on another device.
+// Which line a received reply answers: the modem's answer forms, data at any address in arrival
+// order, lines the modem leaves unanswered, replies that come late, lost or garbled, what stays
+// in doubt and when it lapses, and the keying of the radio on each device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +29,15 @@ SRecordMessage Data(std::int32_t address, int count, std::uint8_t first = 0) {
     for (int i = 0; i < count; ++i) d.push_back(static_cast<std::uint8_t>(first + i));
     return Record(1, address, d);
 }
+const std::vector<SRecordMessage> kBlock = {Data(4000, 16, 0), Data(4016, 14, 16), Data(6000, 12, 30)};
+
+// A window's exchange as the radio windows send: 500 ms response time, so lines lapse after
+// twice that.
+constexpr int kLapse = 1000;
+LineOptions Awaited(ReplyTrust trust = ReplyTrust::Own) { return {.awaited = true, .trust = trust, .lapseMs = kLapse}; }
+LineOptions Keyed() { return {.awaited = true, .trust = ReplyTrust::Likely, .lapseMs = kLapse, .keys = true}; }
+LineOptions Unkey() { return {.awaited = true, .trust = ReplyTrust::Own, .lapseMs = kLapse, .unkeys = true}; }
+LineOptions Posted(bool keys = false) { return {.awaited = false, .lapseMs = kLapse, .keys = keys}; }
 
 struct LineRig {
     ModemLine line;
@@ -36,19 +45,26 @@ struct LineRig {
     int slot = 0;
     int a = 0, b = 0;  // two owners
     ReplyTag Tag(const int& owner, std::uint64_t command) const { return {&owner, command}; }
-    void Send(const std::string& text, const ReplyTag& tag, int lapseMs = 500) { line.Sent(text, tag, lapseMs, now); }
+    void Send(const std::string& text, const ReplyTag& tag, const LineOptions& o) { line.Sent(text, tag, o, now); }
     ReplyPart Take(const SRecordMessage& r) {
         slot = (slot + 1) % kRxTableSlots;
         return line.Take(slot, r, now);
     }
-    // The tags of the closing records of a stream, in order.
+    // The closing parts of a stream, in order.
+    std::vector<ReplyPart> ClosesOf(const std::vector<SRecordMessage>& records) {
+        std::vector<ReplyPart> parts;
+        for (const auto& r : records)
+            if (const ReplyPart p = Take(r); p.kind == ReplyPart::Kind::Close) parts.push_back(p);
+        return parts;
+    }
     std::vector<ReplyTag> Closes(const std::vector<SRecordMessage>& records) {
         std::vector<ReplyTag> tags;
-        for (const auto& r : records)
-            if (const ReplyPart p = Take(r); p.kind == ReplyPart::Kind::Close) tags.push_back(p.tag);
+        for (const ReplyPart& p : ClosesOf(records)) tags.push_back(p.tag);
         return tags;
     }
 };
+
+std::vector<SRecordMessage> Pair() { return {End(), Ack()}; }
 
 TEST(ModemLine, ACommandIsAnsweredByItsClosingRecordInEitherForm) {
     struct Case {
@@ -59,11 +75,15 @@ TEST(ModemLine, ACommandIsAnsweredByItsClosingRecordInEitherForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         LineRig r;
-        r.Send("T1000\r", r.Tag(r.a, 1));
-        r.Send("T0\r", r.Tag(r.a, 2));
+        r.Send("T1000\r", r.Tag(r.a, 1), Keyed());
+        r.Send("T0\r", r.Tag(r.a, 2), Unkey());
         std::vector<SRecordMessage> both = c.reply;
         both.insert(both.end(), c.reply.begin(), c.reply.end());
-        EXPECT_EQ(r.Closes(both), (std::vector<ReplyTag>{r.Tag(r.a, 1), r.Tag(r.a, 2)}));
+        const auto parts = r.ClosesOf(both);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0].tag, r.Tag(r.a, 1));
+        EXPECT_EQ(parts[1].tag, r.Tag(r.a, 2));
+        EXPECT_TRUE(parts[1].certain);
     }
 }
 
@@ -73,7 +93,7 @@ TEST(ModemLine, DataIsTakenInArrivalOrderAtAnyAddressAndInAnySplit) {
         std::vector<SRecordMessage> data;
     };
     const Case cases[] = {
-        {"memory addresses", {Data(4000, 16, 0), Data(4016, 14, 16), Data(6000, 12, 30)}},
+        {"memory addresses", kBlock},
         {"offsets from 0", {Data(0, 16, 0), Data(16, 16, 16), Data(32, 10, 32)}},
         {"one record", {Data(0, 42, 0)}},
         {"descending addresses", {Data(9000, 20, 0), Data(100, 22, 20)}},
@@ -81,7 +101,7 @@ TEST(ModemLine, DataIsTakenInArrivalOrderAtAnyAddressAndInAnySplit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         LineRig r;
-        r.Send("AS\r", r.Tag(r.a, 1));
+        r.Send("AS\r", r.Tag(r.a, 1), Awaited());
         ReplyPart last;
         for (const auto& d : c.data) last = r.Take(d);
         ASSERT_EQ(last.byteCount, 42);
@@ -92,44 +112,222 @@ TEST(ModemLine, DataIsTakenInArrivalOrderAtAnyAddressAndInAnySplit) {
     }
 }
 
-TEST(ModemLine, TheSecondReplyToAResendAnswersTheResendNotTheNextCommand) {
-    // A dialogue's lines lapse after twice its response time: a resend at the time-out keeps the
-    // first line owed.
-    LineRig r;
-    r.Send("T1000\r", r.Tag(r.a, 1), 1000);
-    r.now = 500;
-    r.Send("T1000\r", r.Tag(r.a, 1), 1000);  // the resend, before the late first reply
-    r.now = 560;
-    EXPECT_EQ(r.Closes({End(), Ack()}), std::vector<ReplyTag>{r.Tag(r.a, 1)});
-    r.Send("T0\r", r.Tag(r.a, 2), 1000);
-    EXPECT_EQ(r.Closes({End(), Ack(), End(), Ack()}), (std::vector<ReplyTag>{r.Tag(r.a, 1), r.Tag(r.a, 2)}));
+// The modem's table: the shapes each command's reply takes, and whether every modem answers.
+TEST(ModemLine, TheModemsAnswerFormsByCommand) {
+    struct Case {
+        const char* line;
+        std::uint8_t shapes;
+        bool always;
+    };
+    constexpr auto A = static_cast<std::uint8_t>(ReplyShape::Ack);
+    constexpr auto D = static_cast<std::uint8_t>(ReplyShape::Data);
+    constexpr auto V = static_cast<std::uint8_t>(ReplyShape::Value);
+    const Case cases[] = {
+        {"AS\r", D, true},           {"AT\r", D, true},        {"NS\r", D, true},
+        {"DE\r", D, true},           {"REM0000ABCDNS\r", D, true}, {"DA\r", D, false},
+        {"RSSI\r", D | V, false},    {"CSWITCH\r", V, false},  {"?\r", A, true},
+        {"T0\r", A, true},           {"AR\r", A, true},        {"T1030000FC\r", A, true},
+        {"S1130000FF\r\n", A, true}, {"S9030000FC\r", A, true}, {"CHANNEL03\r", A, true},
+        {"BALANCE05\r", A, false},   {"PSUDO01\r", A, false},  {"POTGAIN10\r", A, false},
+        {"POTDEV10\r", A, false},    {"XYZ\r", A, false},
+    };
+    for (const Case& c : cases) {
+        const ReplyForm f = ReplyFormOf(c.line);
+        EXPECT_EQ(f.shapes, c.shapes) << c.line;
+        EXPECT_EQ(f.always, c.always) << c.line;
+    }
 }
 
-TEST(ModemLine, AReplyWithDataCannotAnswerACommandThatAnswersWithout) {
+// A command the modem may leave unanswered, then a keyed record: the record's acknowledgement
+// is its own whether or not the modem answers the command too.
+TEST(ModemLine, ALineTheModemMayNotAnswerDoesNotTakeTheNextRecordsAcknowledgement) {
+    for (const char* pot : {"POTGAIN10\r", "POTDEV10\r", "BALANCE08\r"}) {
+        SCOPED_TRACE(pot);
+        LineRig silent;  // the modem does not answer it
+        silent.Send(pot, silent.Tag(silent.b, 0), Posted());
+        silent.now = 2;
+        silent.Send("T1000\r", silent.Tag(silent.a, 1), Keyed());
+        silent.now = 30;
+        EXPECT_EQ(silent.Closes({End(), Ack()}), std::vector<ReplyTag>{silent.Tag(silent.a, 1)});
+
+        LineRig answers;  // the modem acknowledges it as well, just after the record went out
+        answers.Send(pot, answers.Tag(answers.b, 0), Posted());
+        answers.now = 2;
+        answers.Send("T1000\r", answers.Tag(answers.a, 1), Keyed());
+        answers.now = 30;
+        EXPECT_EQ(answers.Closes({End(), Ack()}), std::vector<ReplyTag>{answers.Tag(answers.a, 1)});
+        // The second acknowledgement is not the next unkey's.
+        answers.Send("T1000\r", answers.Tag(answers.a, 2), Unkey());
+        const auto second = answers.ClosesOf({End(), Ack()});
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_NE(second[0].tag, answers.Tag(answers.a, 2));
+        EXPECT_EQ(second[0].alsoFor, answers.Tag(answers.a, 2));
+        const auto own = answers.ClosesOf({End(), Ack()});
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].tag, answers.Tag(answers.a, 2));
+        EXPECT_TRUE(own[0].certain);
+    }
+}
+
+// A keyed record given up at its time-out, then the unkey: a late acknowledgement of the record
+// never confirms the unkey, and tells the unkey it may have been its own.
+TEST(ModemLine, ALateAcknowledgementNeverConfirmsAnUnkey) {
+    for (int lateMs : {30, 200, 400, 1500}) {
+        SCOPED_TRACE(lateMs);
+        LineRig r;
+        r.Send("T1000\r", r.Tag(r.a, 1), Keyed());
+        r.now = 500;
+        r.line.GiveUp(r.Tag(r.a, 1), r.now);
+        r.Send("T0\r", r.Tag(r.a, 2), Unkey());
+        r.now = 500 + lateMs;
+        const auto late = r.ClosesOf({End(), Ack()});
+        ASSERT_EQ(late.size(), 1u);
+        EXPECT_EQ(late[0].tag, r.Tag(r.a, 1));
+        EXPECT_EQ(late[0].alsoFor, r.Tag(r.a, 2));
+        r.now += 10;
+        const auto own = r.ClosesOf({End(), Ack()});
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].tag, r.Tag(r.a, 2));
+        EXPECT_TRUE(own[0].certain);
+    }
+}
+
+// One fault, one resend: a lost reply, a lost first copy, a garbled acknowledgement. Afterwards
+// the next keyed record takes its own acknowledgement at once, and an unkey a little later too.
+TEST(ModemLine, OneLostOrGarbledReplyCostsAtMostOneResend) {
+    struct Case {
+        const char* what;
+        std::vector<SRecordMessage> first;  // what came of the first copy
+    };
+    const Case cases[] = {
+        {"the first copy lost", {}},
+        {"a bare acknowledgement garbled", {}},
+        {"the acknowledgement of the end pair garbled", {End()}},
+        {"the first copy answered late, after the resend", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineRig r;
+        r.Send("T1000\r", r.Tag(r.a, 1), Unkey());  // a receive record
+        for (const auto& x : c.first) r.Take(x);
+        r.now = 500;
+        r.line.SkipUnderWay(r.Tag(r.a, 1));
+        r.Send("T1000\r", r.Tag(r.a, 1), Unkey());  // the resend
+        r.now = 520;
+        const bool late = std::string(c.what).find("late") != std::string::npos;
+        std::vector<SRecordMessage> replies = Pair();
+        if (late) replies.insert(replies.end(), {End(), Ack()});
+        const auto parts = r.ClosesOf(replies);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts.back().tag, r.Tag(r.a, 1));
+        r.line.Answered(r.Tag(r.a, 1), r.now);
+        // The operator keys at once: the record's acknowledgement is its own.
+        r.Send("T1000\r", r.Tag(r.a, 2), Keyed());
+        r.now = 540;
+        EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 2)});
+        r.line.Answered(r.Tag(r.a, 2), r.now);
+        // ...and unkeys a second later: certainly its own.
+        r.now = 1540;
+        r.Send("T1000\r", r.Tag(r.a, 3), Unkey());
+        const auto unkey = r.ClosesOf(Pair());
+        ASSERT_EQ(unkey.size(), 1u);
+        EXPECT_EQ(unkey[0].tag, r.Tag(r.a, 3));
+        EXPECT_TRUE(unkey[0].certain);
+    }
+}
+
+// A poll whose end pair was garbled: its data came, nothing closed it. The next record's end
+// pair is the record's, not the poll's close.
+TEST(ModemLine, APollsGarbledEndPairDoesNotTakeTheNextRecordsAcknowledgement) {
     LineRig r;
-    // A record that lost its answer, then a poll: the poll's data passes the record by.
-    r.Send("T1000\r", r.Tag(r.a, 1));
-    r.Send("AS\r", r.Tag(r.a, 2));
-    EXPECT_EQ(r.Take(Data(4000, 16)).tag, r.Tag(r.a, 2));
-    // A data reply nobody asked for is a stray, and what is owed stays owed.
+    r.Send("AS\r", r.Tag(r.a, 1), Awaited());
+    for (const auto& d : kBlock) r.Take(d);
+    r.now = 500;
+    r.line.GiveUp(r.Tag(r.a, 1), r.now);
+    r.now = 900;
+    r.Send("T1000\r", r.Tag(r.a, 2), Keyed());
+    r.now = 920;
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 2)});
+    // An unkey instead: the old reply may still close; the unkey hears it may have been its own.
+    LineRig u;
+    u.Send("AS\r", u.Tag(u.a, 1), Awaited());
+    for (const auto& d : kBlock) u.Take(d);
+    u.now = 500;
+    u.line.GiveUp(u.Tag(u.a, 1), u.now);
+    u.Send("T0\r", u.Tag(u.a, 2), Unkey());
+    u.now = 520;
+    EXPECT_EQ(u.Take(End()).alsoFor, u.Tag(u.a, 2));
+    EXPECT_NE(u.Take(Ack()).tag, u.Tag(u.a, 2));
+    EXPECT_EQ(u.Closes(Pair()), std::vector<ReplyTag>{u.Tag(u.a, 2)});
+}
+
+// A type-8 record at another address answers nothing and closes nothing.
+TEST(ModemLine, AStatusAtAnotherAddressIsNoPartOfAReply) {
+    LineRig r;
+    r.Send("AS\r", r.Tag(r.a, 1), Awaited());
+    for (const auto& d : kBlock) r.Take(d);
+    r.Take(End());
+    const ReplyPart stray = r.Take(Record(8, 3));
+    EXPECT_EQ(stray.tag, ReplyTag{});
+    const ReplyPart close = r.Take(Ack());
+    EXPECT_EQ(close.kind, ReplyPart::Kind::Close);
+    EXPECT_EQ(close.tag, r.Tag(r.a, 1));
+    // Nor does one with a value at another address (a modem answering "RSSI" there).
+    r.Send("T1000\r", r.Tag(r.a, 2), Keyed());
+    EXPECT_EQ(r.Take(Record(8, 128, {7})).tag, ReplyTag{});
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 2)});
+}
+
+// A reading comes from its own request's reply only: a late reply to a given-up request is not
+// the next request's, however late within the doubt; a lost one costs the next request one
+// reply, not more.
+TEST(ModemLine, ALateDataReplyIsNotTheNextRequestsReading) {
+    for (int lateMs : {600, 1100, 1900}) {
+        SCOPED_TRACE(lateMs);
+        LineRig r;
+        r.Send("AT\r", r.Tag(r.a, 1), Awaited());
+        r.now = 500;
+        r.line.GiveUp(r.Tag(r.a, 1), r.now);
+        r.now = 1500;
+        r.Send("AT\r", r.Tag(r.a, 2), Awaited());
+        r.now = std::max<std::int64_t>(r.now, lateMs) + 10;
+        EXPECT_EQ(r.Take(kBlock[0]).tag, r.Tag(r.a, 1));
+        for (std::size_t i = 1; i < kBlock.size(); ++i) r.Take(kBlock[i]);
+        r.Closes(Pair());
+        EXPECT_EQ(r.Take(kBlock[0]).tag, r.Tag(r.a, 2));
+    }
+    // With the whole reply lost, the next request's reply goes to the given-up one; the one
+    // after is certainly its own.
+    LineRig lost;
+    lost.Send("AS\r", lost.Tag(lost.a, 1), Awaited());
+    lost.now = 500;
+    lost.line.GiveUp(lost.Tag(lost.a, 1), lost.now);
+    lost.now = 1500;
+    lost.Send("AS\r", lost.Tag(lost.a, 2), Awaited());
+    EXPECT_EQ(lost.Take(kBlock[0]).tag, lost.Tag(lost.a, 1));
+    lost.Closes({kBlock[1], kBlock[2], End(), Ack()});
+    lost.now = 2000;
+    lost.line.GiveUp(lost.Tag(lost.a, 2), lost.now);
+    lost.now = 3000;
+    lost.Send("AS\r", lost.Tag(lost.a, 3), Awaited());
+    const ReplyPart p = lost.Take(kBlock[0]);
+    EXPECT_EQ(p.tag, lost.Tag(lost.a, 3));
+    EXPECT_TRUE(p.certain);
+}
+
+// A reply with data cannot answer a line whose reply carries none, and the reverse.
+TEST(ModemLine, AReplyIsTakenOnlyByALineThatGetsItsShape) {
+    LineRig r;
+    r.Send("T1000\r", r.Tag(r.a, 1), Keyed());
+    r.Send("AS\r", r.Tag(r.a, 2), Awaited());
+    EXPECT_EQ(r.Take(Data(4000, 16)).tag, r.Tag(r.a, 2));  // the record went unanswered
     LineRig s;
-    s.Send("T1000\r", s.Tag(s.a, 1));
-    EXPECT_EQ(s.Take(Data(4000, 16)).tag, ReplyTag{});
+    s.Send("T1000\r", s.Tag(s.a, 1), Keyed());
+    EXPECT_EQ(s.Take(Data(4000, 16)).tag, ReplyTag{});  // nobody asked for it
     EXPECT_EQ(s.Closes({End(), Ack(), End(), Ack()}), (std::vector<ReplyTag>{ReplyTag{}, s.Tag(s.a, 1)}));
-    // A poll the modem did not answer, then a record: the record's acknowledgement is its own.
-    LineRig p;
-    p.Send("AS\r", p.Tag(p.a, 1));
-    p.Send("T1000\r", p.Tag(p.a, 2));
-    EXPECT_EQ(p.Closes({End(), Ack()}), std::vector<ReplyTag>{p.Tag(p.a, 2)});
-    // With nothing but requests for data owed, a reply without data is the oldest one's.
-    LineRig q;
-    q.Send("AS\r", q.Tag(q.a, 1));
-    q.Send("AT\r", q.Tag(q.a, 2));
-    EXPECT_EQ(q.Take(Record(8, 1)).tag, q.Tag(q.a, 1));
-    // A value carried in the closing record answers the request for it.
     LineRig v;
-    v.Send("T1000\r", v.Tag(v.a, 1));
-    v.Send("CSWITCH\r", v.Tag(v.a, 2));
+    v.Send("T1000\r", v.Tag(v.a, 1), Keyed());
+    v.Send("CSWITCH\r", v.Tag(v.a, 2), Awaited());
     EXPECT_EQ(v.Take(Record(8, 0, {7})).tag, v.Tag(v.a, 2));
 }
 
@@ -146,47 +344,97 @@ TEST(ModemLine, RepeatedDataOrDataAfterTheEndStartsTheNextReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LineRig r;
-        r.Send("AT\r", r.Tag(r.a, 1));
-        r.Send("AT\r", r.Tag(r.a, 2));
+        // An end record begins an acknowledgement; data a data reply.
+        const bool ack = c.first.size() == 1;
+        r.Send(ack ? "T0\r" : "AT\r", r.Tag(r.a, 1), Awaited());
+        r.Send(ack ? "T0\r" : "AT\r", r.Tag(r.a, 2), Awaited());
         for (const auto& x : c.first) r.Take(x);
-        const ReplyPart next = c.first.size() == 1 ? r.Take(End()) : r.Take(Data(4000, 16));
+        const ReplyPart next = ack ? r.Take(End()) : r.Take(Data(4000, 16));
         EXPECT_EQ(next.tag, r.Tag(r.a, 2));
         EXPECT_LE(next.byteCount, 16);
     }
 }
 
-TEST(ModemLine, WhatWentUnansweredLapsesAfterItsSilenceAndAtAReset) {
+// An unkey is not held back by the doubt of an earlier unkey of the same radio; a keying line
+// in between makes that doubt count.
+TEST(ModemLine, AnEarlierUnkeysDoubtDoesNotHoldBackTheNextUnkey) {
     LineRig r;
-    r.Send("T1000\r", r.Tag(r.a, 1), 500);
-    r.now = 499;
-    r.Send("AS\r", r.Tag(r.b, 1), 500);  // the line is busy: nothing lapses yet
-    r.now = 998;
-    EXPECT_EQ(r.Take(Ack()).tag, r.Tag(r.a, 1));
-    r.now = 1600;  // 600 ms without a record or a line
-    EXPECT_EQ(r.Take(Ack()).tag, ReplyTag{});
-    // A sender that still waits keeps its line owed past the silence.
-    r.Send("AT\r", r.Tag(r.b, 2), 500);
+    r.Send("T0\r", r.Tag(r.a, 1), Unkey());
     r.now = 2000;
+    r.line.GiveUp(r.Tag(r.a, 1), r.now);
+    r.now = 2100;
+    r.Send("T0\r", r.Tag(r.a, 2), Unkey());
+    const auto parts = r.ClosesOf(Pair());
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].tag, r.Tag(r.a, 2));
+
+    LineRig k;
+    k.Send("T0\r", k.Tag(k.a, 1), Unkey());
+    k.now = 2000;
+    k.line.GiveUp(k.Tag(k.a, 1), k.now);
+    k.Send("BALANCE05\r", k.Tag(k.b, 0), Posted(true));
+    k.now = 2100;
+    k.Send("T0\r", k.Tag(k.a, 2), Unkey());
+    EXPECT_NE(k.Closes(Pair()), std::vector<ReplyTag>{k.Tag(k.a, 2)});
+}
+
+// What is in doubt lapses on its own clock, not on the line's activity; an awaited line only
+// when its sender neither resends nor keeps waiting.
+TEST(ModemLine, DoubtLapsesOnTheLinesOwnClock) {
+    struct Case {
+        const char* what;
+        LineOptions options;
+        bool givenUp;
+        int lapsesAtMs;  // after the line went out
+    };
+    const Case cases[] = {
+        {"a line not every modem answers", Posted(), false, kLapse / 2},
+        {"a posted line every modem answers", Posted(), false, kLapse},
+        {"a given-up line", Awaited(), true, 2 * kLapse},
+        {"an awaited line nobody keeps", Awaited(), false, 2 * kLapse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(c.what).find("not every") != std::string::npos ? "POTGAIN10\r" : "AR\r";
+        for (int at : {c.lapsesAtMs - 1, c.lapsesAtMs}) {
+            LineRig r;
+            r.Send(text, r.Tag(r.b, 1), c.options);
+            if (c.givenUp) r.line.GiveUp(r.Tag(r.b, 1), 0);
+            // Records of other replies meanwhile keep nothing alive.
+            r.now = at / 2;
+            r.Take(Record(8, 5));
+            r.now = at;
+            r.Send("T0\r", r.Tag(r.a, 1), Unkey());
+            const auto parts = r.ClosesOf(Pair());
+            ASSERT_EQ(parts.size(), 1u);
+            EXPECT_EQ(parts[0].tag == r.Tag(r.a, 1), at >= c.lapsesAtMs) << at;
+        }
+    }
+    // A sender that keeps waiting keeps its line awaited; a reset ends everything.
+    LineRig r;
+    r.Send("AT\r", r.Tag(r.b, 2), Awaited());
+    r.now = 1900;
     r.line.StillAwaited(r.Tag(r.b, 2), r.now);
-    r.now = 2400;
-    EXPECT_EQ(r.Take(Ack()).tag, r.Tag(r.b, 2));
-    r.Send("T0\r", r.Tag(r.a, 2));
+    r.now = 3000;
+    EXPECT_EQ(r.Take(kBlock[0]).tag, r.Tag(r.b, 2));
+    r.Send("T0\r", r.Tag(r.a, 2), Unkey());
     r.line.Reset();
     EXPECT_EQ(r.Take(Ack()).tag, ReplyTag{});
+    EXPECT_FALSE(r.line.Listening());
 }
 
 TEST(ModemLine, ASkippedReplyIsMarkedToItsEnd) {
     LineRig r;
-    r.Send("AT\r", r.Tag(r.a, 1));
+    r.Send("AT\r", r.Tag(r.a, 1), Awaited());
     r.Take(Data(4000, 16));
     r.line.SkipUnderWay(r.Tag(r.a, 1));
     EXPECT_TRUE(r.Take(Data(4016, 14)).skipped);
     EXPECT_TRUE(r.Take(Ack()).skipped);
-    r.Send("AT\r", r.Tag(r.a, 1));
+    r.Send("AT\r", r.Tag(r.a, 1), Awaited());
     EXPECT_FALSE(r.Take(Data(4000, 16)).skipped);
 }
 
-TEST(ModemLine, ARadioThatMayTransmitIsLeftBehindWhenThePortLeadsToAnotherDevice) {
+TEST(ModemLine, ARadioIsKeptWithItsDeviceAndToldOfOnceWhenLeftBehind) {
     ModemLine line;
     line.DeviceOpened("/dev/ttyUSB0");
     line.radio().mayTransmit = true;
@@ -199,13 +447,40 @@ TEST(ModemLine, ARadioThatMayTransmitIsLeftBehindWhenThePortLeadsToAnotherDevice
     EXPECT_FALSE(line.TakeLeftRadio());  // told once
     line.DeviceOpened("/dev/ttyUSB2");   // nothing keyed on the last one
     EXPECT_FALSE(line.TakeLeftRadio());
+
+    // Away and straight back: nothing to tell, and the radio is as it was.
+    ModemLine back;
+    back.DeviceOpened("/dev/ttyUSB0");
+    back.radio().mayTransmit = back.radio().unkeyOwed = true;
+    back.DeviceOpened("/dev/ttyUSB1");
+    back.DeviceOpened("/dev/ttyUSB0");
+    EXPECT_FALSE(back.TakeLeftRadio());
+    EXPECT_TRUE(back.radio().unkeyOwed);
+
+    // A device that moves to the other port takes its radio along.
+    ModemLine primary, secondary;
+    primary.ShareRadios(secondary);
+    primary.DeviceOpened("/dev/ttyUSB0");
+    primary.radio().mayTransmit = true;
+    secondary.DeviceOpened("/dev/ttyUSB0");
+    EXPECT_TRUE(secondary.radio().mayTransmit);
 }
 
-TEST(ModemLine, OnlyTheRequestsForDataAwaitDataInTheirReply) {
-    for (const char* line : {"AS\r", "AT\r", "DE\r", "DA\r", "NS\r", "RSSI\r", "CSWITCH\r", "REM0000ABCDAS\r"})
-        EXPECT_TRUE(ReplyCarriesData(line)) << line;
-    for (const char* line : {"T1000\r", "T0\r", "AR\r", "?\r", "CHANNEL03\r", "BALANCE05\r", "S1030000FC\r\n"})
-        EXPECT_FALSE(ReplyCarriesData(line)) << line;
+// The unkey the port sends for a window that has gone: its own acknowledgement clears the
+// radio's keying, another reply does not.
+TEST(ModemLine, TheUnkeyThePortSendsClearsTheKeyingOnlyByItsOwnAcknowledgement) {
+    LineRig r;
+    r.line.DeviceOpened("/dev/ttyUSB0");
+    r.line.radio().mayTransmit = r.line.radio().unkeyOwed = true;
+    r.Send("T1000\r", r.Tag(r.a, 1), Keyed());
+    r.line.GiveUp(r.Tag(r.a, 1), r.now);
+    r.Send("T0\r", r.line.TakeOverUnkey(), Unkey());
+    r.Closes(Pair());  // the late acknowledgement of the keyed record
+    EXPECT_TRUE(r.line.radio().unkeyOwed);
+    EXPECT_TRUE(r.line.Listening());
+    r.Closes(Pair());
+    EXPECT_FALSE(r.line.radio().unkeyOwed);
+    EXPECT_FALSE(r.line.radio().mayTransmit);
 }
 
 }  // namespace

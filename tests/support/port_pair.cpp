@@ -14,6 +14,7 @@ PortPair::PortPair(const AppState& app, Scheduler& scheduler, Dialogs& dialogs, 
     }
     primary = std::make_unique<classComm>(app, app.locale, scheduler, dialogs, *tables_);
     secondary = std::make_unique<classComm>(app, app.locale, scheduler, dialogs, *tables_);
+    primary->modemLine().ShareRadios(secondary->modemLine());
     primary->InitCommCtrl(&primaryDevice, 0, 1, primaryTimer_.get());
     secondary->InitCommCtrl(&secondaryDevice, 1, 2, secondaryTimer_.get());
 }

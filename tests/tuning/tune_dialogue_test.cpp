@@ -508,7 +508,8 @@ TEST_F(TuneGiveUp, APowerPointWithoutAValidAnswerUnkeysTellsAndStoresNothing) {
 
 // A keyed tune record the modem does not acknowledge, and an unkeyed one after keyed work that
 // stays unacknowledged after three resends: "T0" and one message; a keyed step goes back to
-// the step that keys the transmitter.
+// the step that keys the transmitter. The first acknowledgement of "T0" may be the record's,
+// late: "T0" goes once more, and only its own acknowledgement says the transmitter is off.
 TEST_F(TuneGiveUp, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitUnkeysAndTells) {
     using L = std::vector<std::string>;
     struct Case {
@@ -521,12 +522,13 @@ TEST_F(TuneGiveUp, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitUnkeysAndTel
         int answered = 0;  // tune records the modem acknowledges before it falls silent
     };
     const Case cases[] = {
-        {"TCXO keyed", TuneTest::Tcxo, false, L{"T1", "T0"}, 500, TuneStep::TcxoReady},
+        {"TCXO keyed", TuneTest::Tcxo, false, L{"T1", "T0", "T0"}, 1000, TuneStep::TcxoReady},
         // The keyed record is acknowledged (by the modem, not by the reply of a poll it cut
         // short); the unkeyed record at the end of the transmission is the one left unanswered.
-        {"Mod Balance unkeyed at its end", TuneTest::ModBalance, false, L{"T1", "BA", "T1", "T1", "T1", "T1", "T0"},
-         66500 + 2000, TuneStep::ModBalanceReady, 1},
-        {"TCXO unkeyed by Next", TuneTest::Tcxo, true, L{"T1", "T1", "T1", "T1", "T0"}, 2000, TuneStep::PowerCalReady},
+        {"Mod Balance unkeyed at its end", TuneTest::ModBalance, false,
+         L{"T1", "BA", "T1", "T1", "T1", "T1", "T0", "T0"}, 66500 + 2500, TuneStep::ModBalanceReady, 1},
+        {"TCXO unkeyed by Next", TuneTest::Tcxo, true, L{"T1", "T1", "T1", "T1", "T0", "T0"}, 2500,
+         TuneStep::PowerCalReady},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,7 +548,7 @@ TEST_F(TuneGiveUp, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitUnkeysAndTel
         ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 70000));
         EXPECT_EQ(Prefixes(LinesSince(written)), c.lines);
         EXPECT_EQ(hostWrites("T0").back().atMs - t0, c.giveUpMs);
-        EXPECT_EQ(modem.endTests - endTests, 1) << "said once the modem acknowledged the unkey";
+        EXPECT_EQ(modem.endTests - endTests, 2) << "said once the modem acknowledged the unkey";
         EXPECT_FALSE(dlg.transmitSelected());
         EXPECT_EQ(dlg.work().currentStep, c.stepAfter);
         const std::size_t balances = hostWrites("BALANCE").size();

@@ -26,6 +26,8 @@ PortObjects::PortObjects(const ModeFlags& modes, const LocaleInfo& locale, Sched
     timerSecondaryPolling_ = scheduler.createTimer();
     primary_ = std::make_unique<classComm>(modes, locale, scheduler, dialogs, *tables_);
     secondary_ = std::make_unique<classComm>(modes, locale, scheduler, dialogs, *tables_);
+    // A device that moves from one port to the other keeps its radio's keying.
+    primary_->modemLine().ShareRadios(secondary_->modemLine());
 }
 
 PortObjects::~PortObjects() {
