@@ -28,12 +28,13 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
     : load_(load),
       hooks_(std::move(hooks)),
       responseMs_(responseMs),
-      exchange_(scheduler, responseMs, [this] { TimedOut(); },
-                {[this] { return lineUp(); }, hooks_.countResend}),
+      reply_(scheduler, responseMs,
+             {.port = hooks_.port, .active = hooks_.active, .timedOut = [this] { TimedOut(); },
+              .countResend = hooks_.countResend}),
       keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {}
 
 RadioExchange::~RadioExchange() {
-    exchange_.Stop();
+    reply_.Stop();
     keyingTimer_->setEnabled(false);
 }
 
@@ -70,45 +71,30 @@ bool RadioExchange::unkeyOwed() const {
 }
 
 void RadioExchange::Begin() {
-    ++command_;
-    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = doubt_ = repeated_ = leftTold_ = false;
-    exchange_.Stop();
+    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = leftTold_ = false;
+    reply_.Stop();
+    reply_.GiveUp();
     CancelKeying();
 }
 
 void RadioExchange::End() {
-    exchange_.Stop();
+    reply_.Stop();
     CancelKeying();
-    GiveUpCommand();
+    reply_.GiveUp();
     if (RadioKeying* r = Radio(); r && r->unkeyBy == this) r->unkeyBy = nullptr;
     unkeyUnderWay_ = false;
-    ++command_;
 }
 
-void RadioExchange::GiveUpCommand() {
-    if (classComm* p = Port()) p->modemLine().GiveUp(Tag(), p->NowMs());
-}
-
-LineOptions RadioExchange::Options(const std::string& line, Keying keying, bool awaited) const {
+LineOptions RadioExchange::Options(const std::string& line, Keying keying) {
     LineOptions o;
-    o.awaited = awaited;
     // A reply that may be an earlier line's may acknowledge a record that keys the radio or a
     // plain command; an unkey and a reading take only their own.
     const ReplyForm form = ReplyFormOf(line);
     const bool plain = form.shapes == static_cast<std::uint8_t>(ReplyShape::Ack) && keying != Keying::Unkeys;
     o.trust = plain ? ReplyTrust::Likely : ReplyTrust::Own;
-    // A reply may come a little after the time-out that resent its line.
-    o.lapseMs = 2 * responseMs_;
     o.keys = keying == Keying::Keys;
     o.unkeys = keying == Keying::Unkeys;
     return o;
-}
-
-bool RadioExchange::Write(const std::string& line, const ReplyTag& tag, const LineOptions& options) {
-    classComm* p = Port();
-    // Nothing is written into a closed port (each write would show its own box).
-    if (!p || !p->GetCommPortOpen()) return false;
-    return SendModemLine(*p, line, tag, options);
 }
 
 void RadioExchange::NoteKeying(const std::string& line, Keying keying) {
@@ -131,92 +117,56 @@ bool RadioExchange::Send(const std::string& line, Keying keying) {
 }
 
 bool RadioExchange::Start(const std::string& line, Keying keying) {
-    // A command still awaited is given up: its reply, late, answers nothing of the next.
-    GiveUpCommand();
-    ++command_;
-    ++tries_;
-    line_ = line;
     keying_ = keying;
-    doubt_ = repeated_ = leftTold_ = false;
-    const ReplyTag tag = Tag();
-    exchange_.Send([this, tag] {
-        if (Write(line_, tag, Options(line_, keying_, true))) NoteKeying(line_, keying_);
-    });
+    leftTold_ = false;
+    if (reply_.Send(line, Options(line, keying))) NoteKeying(line, keying);
     return true;
 }
 
 bool RadioExchange::Post(const std::string& line, Keying keying) {
-    // Command number 0 is never the window's: the reply answers nothing it awaits, and the
-    // open exchange goes on.
-    if (!Write(line, ReplyTag{this, 0}, Options(line, keying, false))) return false;
+    if (!lineUp()) return false;
+    if (!reply_.Post(line, Options(line, keying))) return false;
     NoteKeying(line, keying);
     return true;
 }
 
-bool RadioExchange::Resend(ModemExchange::Tally tally) {
-    if (!exchange_.CanResend()) {
-        // Given up: what went unanswered through every resend is not waited for any more, so
-        // the next command is answered by its own reply.
-        GiveUpCommand();
-        return false;
-    }
-    if (ModemLine* l = Line()) l->SkipUnderWay(Tag());
-    ++tries_;
-    return exchange_.Resend(tally);
-}
-
-bool RadioExchange::CountAnotherTry() {
-    if (exchange_.resends() >= kMaxResends) {
-        GiveUpCommand();
-        return false;
-    }
-    ++tries_;
-    exchange_.ResendBy([] {}, ModemExchange::Tally::Silent);
-    exchange_.Await();
-    if (classComm* p = Port()) p->modemLine().StillAwaited(Tag(), p->NowMs());
-    return true;
-}
+bool RadioExchange::Resend(ModemExchange::Tally tally) { return reply_.Resend(tally); }
 
 std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
-    classComm* p = Port();
-    if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
-    const ReplyPart* part = p->modemLine().PartOf(slot);
-    if (!part) return std::nullopt;
-    // A reply that may have been the command's own was taken as an earlier line's.
-    if (part->alsoFor == Tag()) doubt_ = true;
-    if (part->tag != Tag() || part->skipped) return std::nullopt;
-    const SRecordMessage& rec = p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
+    const std::optional<ExchangeReply> got = reply_.Take(slot);
+    if (!got || !got->record) return std::nullopt;
+    const ReplyPart& part = *got->part;
+    const SRecordMessage& rec = *got->record;
     RadioReply reply;
     reply.record = &rec;
-    switch (part->kind) {
-    case ReplyPart::Kind::Data: {
+    switch (got->kind) {
+    case ExchangeReply::Kind::Text: return std::nullopt;
+    case ExchangeReply::Kind::Data: {
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::Data;
-        const int before = part->byteCount - std::max<int>(rec.dataCount, 0);
-        if (!part->ended && before < kDiagnosticBlockSize) {
+        const int before = part.byteCount - std::max<int>(rec.dataCount, 0);
+        if (!part.ended && before < kDiagnosticBlockSize) {
             // A reply that can still bring the block is not cut off by the time-out.
-            exchange_.Await();
-            if (part->byteCount >= kDiagnosticBlockSize) {
+            reply_.Await();
+            if (part.byteCount >= kDiagnosticBlockSize) {
                 reply.blockComplete = true;
-                reply.block = part->bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
+                reply.block = part.bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
             }
         }
         return reply;
     }
-    case ReplyPart::Kind::End:
+    case ExchangeReply::Kind::End:
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::End;
         return reply;
-    case ReplyPart::Kind::Close:
-        break;
+    case ExchangeReply::Kind::Acknowledged: break;
     }
-    p->modemLine().Answered(Tag(), p->NowMs());
     if (unkeyUnderWay_) {
         UnkeyAnswered();
         return std::nullopt;
     }
     reply.kind = RadioReply::Kind::Acknowledged;
-    if (EndsTest(line_)) inTest_ = false;
+    if (EndsTest(reply_.line())) inTest_ = false;
     if (RadioKeying* r = Radio(); r && keying_ == Keying::Unkeys && !r->lastKeyed) {
         reply.offAfterWarning = r->unkeyOwed && r->toldMayTransmit;
         *r = RadioKeying{};
@@ -225,30 +175,16 @@ std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
 }
 
 void RadioExchange::TimedOut() {
-    const bool unkey = unkeyUnderWay_ || keying_ == Keying::Unkeys;
-    // An unkey whose own reply may have been taken for another line's goes once more before
-    // its silence counts (an unkey goes on whether or not the window is active).
-    if (doubt_ && !repeated_ && unkey && lineUp()) {
-        doubt_ = false;
-        repeated_ = true;
-        if (ModemLine* l = Line()) l->SkipUnderWay(Tag());
-        ++tries_;
-        exchange_.Repeat();
-        return;
-    }
     if (!unkeyUnderWay_) {
-        const std::uint64_t command = command_, tries = tries_;
         if (hooks_.timedOut) hooks_.timedOut();
-        // The window took the silence as the answer: the command is not awaited any more.
-        if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUpCommand();
         return;
     }
-    exchange_.Stop();
+    reply_.Stop();
     const RadioKeying* r = Radio();
     if (!r || r->unkeyBy != this) {
         // The port leads to another radio now: the unkey is not for it.
         unkeyUnderWay_ = false;
-        GiveUpCommand();
+        reply_.GiveUp();
         if (hooks_.unkeyGivenUp) hooks_.unkeyGivenUp();
         return;
     }
@@ -256,9 +192,9 @@ void RadioExchange::TimedOut() {
 }
 
 void RadioExchange::GiveUp(bool pointLost) {
-    exchange_.Stop();
+    reply_.Stop();
     CancelKeying();
-    GiveUpCommand();
+    reply_.GiveUp();
     pointLost_ = pointLost;
     if (RadioKeying* r = Radio(); r && r->mayTransmit) r->unkeyOwed = true;
     SendUnkey();
@@ -283,9 +219,9 @@ void RadioExchange::SendUnkey() {
 }
 
 void RadioExchange::UnkeyAnswered() {
-    exchange_.Stop();
+    reply_.Stop();
     unkeyUnderWay_ = false;
-    if (EndsTest(line_)) inTest_ = false;
+    if (EndsTest(reply_.line())) inTest_ = false;
     bool told = false;
     if (RadioKeying* r = Radio()) {
         told = r->unkeyOwed && r->toldMayTransmit;
@@ -346,7 +282,7 @@ bool RadioExchange::PollReady() {
 void RadioExchange::Leave(bool endTest) {
     TellLeftRadio();
     CancelKeying();
-    GiveUpCommand();
+    reply_.GiveUp();
     RadioKeying* r = Radio();
     const bool keyed = r && r->mayTransmit;
     const bool owed = r && r->unkeyOwed;
@@ -372,7 +308,7 @@ void RadioExchange::Leave(bool endTest) {
         *r = RadioKeying{};
     }
     inTest_ = unkeyUnderWay_ = false;
-    exchange_.Stop();
+    reply_.Stop();
 }
 
 bool RadioExchange::MayKey() const { return lineUp() && !unkeyOwed() && !unkeyUnderWay_; }
@@ -404,7 +340,7 @@ void RadioExchange::KeyingTick() {
         delayed_.clear();
         return;
     }
-    exchange_.ClearResends();
+    reply_.ClearResends();
     if (delayed_.empty()) return;
     keyingTimer_->setInterval(delayed_.front().delayMs);
     keyingTimer_->setEnabled(true);

@@ -31,6 +31,7 @@
 
 #include "params/diag_parsers.h"
 #include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 #include "serial/modem_line.h"
 
 namespace k45 {
@@ -117,14 +118,14 @@ public:
     [[nodiscard]] bool Resend(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
     // A time-out taken as a try without sending (the window repeats its step later): false once
     // three were taken.
-    [[nodiscard]] bool CountAnotherTry();
-    bool CanResend() const { return exchange_.CanResend(); }
-    std::int16_t resends() const { return exchange_.resends(); }
-    void ClearResends() { exchange_.ClearResends(); }
+    [[nodiscard]] bool CountAnotherTry() { return reply_.CountAnotherTry(); }
+    bool CanResend() const { return reply_.CanResend(); }
+    std::int16_t resends() const { return reply_.resends(); }
+    void ClearResends() { reply_.ClearResends(); }
     // The next record is awaited a full response time from now.
-    void Await() { exchange_.Await(); }
-    void Stop() { exchange_.Stop(); }
-    Timer& timer() { return exchange_.timer(); }
+    void Await() { reply_.Await(); }
+    void Stop() { reply_.Stop(); }
+    Timer& timer() { return reply_.timer(); }
 
     // A record the port handed the window: its part of the reply to the window's command, or
     // nothing (a record of another command or window, a stray, a skipped reply, or a record of
@@ -186,12 +187,8 @@ private:
     RadioKeying* Radio() const;
     ModemLine* Line() const;
     classComm* Port() const;
-    ReplyTag Tag() const { return {this, command_}; }
-    LineOptions Options(const std::string& line, Keying keying, bool awaited) const;
+    static LineOptions Options(const std::string& line, Keying keying);
     void NoteKeying(const std::string& line, Keying keying);
-    bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
-    // The command is given up: its reply, should it come, answers nothing.
-    void GiveUpCommand();
     // The unkey just sent or acknowledged: a keying command planned goes no more.
     bool MayKey() const;
     void KeyingTick();
@@ -208,21 +205,16 @@ private:
     LoadToken& load_;
     Hooks hooks_;
     const int responseMs_;
-    ModemExchange exchange_;
+    ReplyExchange reply_;
     std::unique_ptr<Timer> keyingTimer_;
     std::vector<DelayedLine> delayed_;
-    std::uint64_t command_ = 0;  // the number of the window's command now
-    std::string line_;           // its line, for resends
-    Keying keying_ = Keying::None;
+    Keying keying_ = Keying::None;  // of the window's command now
     bool unkeyUnderWay_ = false;
     bool inTest_ = false;
     bool portTold_ = false;     // the loss of the port was told; reset when the line is back
     bool retellUnkey_ = false;  // an operator's action waits behind the owed unkey
     bool pointLost_ = false;    // the unkey owed follows a calibration point given up
     bool leftTold_ = false;     // this window told that it left its radio on a closed port
-    bool doubt_ = false;        // a reply that may have been the command's own was another's
-    bool repeated_ = false;     // the command went once more for that
-    std::uint64_t tries_ = 0;   // sends and kept waits of the window's commands
 };
 
 }  // namespace k45

@@ -273,19 +273,22 @@ void classComm::DispatchChunk(const std::string& rxStr) {
                 }
             });
     }
-    if (!lists_[listCrLf].empty()) {
+    // Text lines are read for the modem's replies as its records are (the version line).
+    const bool listening = modemLine_.Listening();
+    if (!lists_[listCrLf].empty() || listening) {
         DecodeInBatches(
             chunk, [&](std::string_view c, std::size_t& p) { return crLfDecoder_.decode(c, p); },
             [&](const DecodeResult& r) {
                 for (int n = 0; n < r.count; ++n) {
                     const std::string line = crLfDecoder_.line(r.ringIndex(n)) + "\r\n";
+                    (void)modemLine_.TakeLine(line, scheduler_.nowMs());
                     Deliver(listCrLf, [&line](CommForm& w) { w.RxCrLfData(line); });
                 }
             });
     }
     // The modem's replies are read while a window listens for records or a reply may still come
     // to a line sent (the close box's "T0" is acknowledged with no window left).
-    if (!lists_[listSRecord].empty() || modemLine_.Listening()) {
+    if (!lists_[listSRecord].empty() || listening) {
         DecodeInBatches(
             chunk, [&](std::string_view c, std::size_t& p) { return sRecordDecoder_.decode(c, p); },
             [&](const DecodeResult& r) {

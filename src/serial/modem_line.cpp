@@ -12,6 +12,7 @@ constexpr std::uint8_t Bit(ReplyShape s) { return static_cast<std::uint8_t>(s); 
 constexpr std::uint8_t kAck = Bit(ReplyShape::Ack);
 constexpr std::uint8_t kData = Bit(ReplyShape::Data);
 constexpr std::uint8_t kValue = Bit(ReplyShape::Value);
+constexpr std::uint8_t kText = Bit(ReplyShape::Text);
 
 // The command word of a line: up to its line end, without a "REM" and unit ID in front.
 std::string CommandWord(const std::string& line) {
@@ -34,7 +35,7 @@ constexpr ReplyRow kReplies[] = {
     {"DA",      false, {kData, false}},
     {"RSSI",    false, {kData | kValue, false}},
     {"CSWITCH", false, {kValue, false}},
-    {"?",       false, {kAck, true}},
+    {"?",       false, {kText | kAck, true}},
     {"T0",      false, {kAck, true}},
     {"AR",      false, {kAck, true}},
     {"NR",      false, {kAck, true}},
@@ -272,6 +273,19 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
     }
     reply_.lastMs = nowMs;
     return *part;
+}
+
+const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs) {
+    if (line.find("Copyright") == std::string::npos) {
+        line_ = ReplyPart{};
+        return line_;
+    }
+    Lapse(nowMs);
+    if (reply_.open) Close();
+    Begin(ReplyShape::Text);
+    reply_.lastMs = nowMs;
+    line_ = PartNow(ReplyPart::Kind::Text);
+    return line_;
 }
 
 const ReplyPart* ModemLine::PartOf(int slot) const {

@@ -7,7 +7,8 @@
 //   "AS" "AT" "NS" "DE"         data records, then the end pair
 //   "DA"                        the same, but not from every modem (the diagnostics simulator
 //                               leaves it unanswered)
-//   "?" "T0" "AR" "NR" "T1..." "S1..." "S9..." "CHANNEL.." "TONE.."
+//   "?"                         the version line (its text holds "Copyright"), then "R80200FD"
+//   "T0" "AR" "NR" "T1..." "S1..." "S9..." "CHANNEL.." "TONE.."
 //                               an acknowledgement: the end pair "R9030000FC" "R80200FD", or a
 //                               bare "R80200FD"
 //   "BALANCE.." "PSUDO.." "POTGAIN.." "POTDEV.."
@@ -16,8 +17,8 @@
 //   "RSSI" "CSWITCH"            a value: data records or one closing record carrying the value,
 //                               from some modems
 //   anything else               nothing, or an acknowledgement
-// A reply's records come together: its data records (type 1), its end record (type 9), and one
-// type-8 record at address 0 that closes it. A type-8 record at another address is no part of
+// A reply's records come together: its version line or data records (type 1), its end record
+// (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another address is no part of
 // any reply. Data records are taken in arrival order; their addresses are never offsets.
 //
 // The rule. The modem answers the lines in the order they went out, each with at most one reply.
@@ -88,6 +89,7 @@ enum class ReplyShape : std::uint8_t {
     Ack = 1,    // an end record or a bare closing record: an acknowledgement
     Data = 2,   // data records
     Value = 4,  // a closing record carrying data
+    Text = 8,   // the version line
 };
 
 // What the modem answers to a line: the shapes its reply may take (none: no reply), and whether
@@ -116,7 +118,7 @@ struct LineOptions {
 
 // One received record as part of a reply.
 struct ReplyPart {
-    enum class Kind { Data, End, Close };
+    enum class Kind { Data, End, Close, Text };
     Kind kind = Kind::Close;
     ReplyTag tag;            // the line it answers; empty: a stray, or a record of no reply
     bool skipped = false;    // its sender gave this reply up (it sent the line again meanwhile)
@@ -148,6 +150,11 @@ public:
     // The part of the record last taken for a slot; nothing for a slot never taken. Its bytes
     // stay valid until the next record is taken.
     const ReplyPart* PartOf(int slot) const;
+    // A text line was received (the port takes each before it hands it to the windows): the
+    // version line begins a reply; every other line is no part of one (an empty tag).
+    const ReplyPart& TakeLine(const std::string& line, std::int64_t nowMs);
+    // The part of the text line last taken.
+    const ReplyPart& lastLine() const { return line_; }
 
     // The sender took the reply it waited for: copies of its line still owed (resends) are in
     // doubt for two response times.
@@ -230,6 +237,7 @@ private:
     std::uint64_t keyGen_ = 0;
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};
     ReplyPart scratch_;
+    ReplyPart line_;
     std::shared_ptr<std::map<std::string, RadioKeying>> radios_ = std::make_shared<std::map<std::string, RadioKeying>>();
     std::string device_;
     std::vector<std::string> left_;

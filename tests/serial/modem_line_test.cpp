@@ -122,10 +122,11 @@ TEST(ModemLine, TheModemsAnswerFormsByCommand) {
     constexpr auto A = static_cast<std::uint8_t>(ReplyShape::Ack);
     constexpr auto D = static_cast<std::uint8_t>(ReplyShape::Data);
     constexpr auto V = static_cast<std::uint8_t>(ReplyShape::Value);
+    constexpr auto T = static_cast<std::uint8_t>(ReplyShape::Text);
     const Case cases[] = {
         {"AS\r", D, true},           {"AT\r", D, true},        {"NS\r", D, true},
         {"DE\r", D, true},           {"REM0000ABCDNS\r", D, true}, {"DA\r", D, false},
-        {"RSSI\r", D | V, false},    {"CSWITCH\r", V, false},  {"?\r", A, true},
+        {"RSSI\r", D | V, false},    {"CSWITCH\r", V, false},  {"?\r", T | A, true},
         {"T0\r", A, true},           {"AR\r", A, true},        {"T1030000FC\r", A, true},
         {"S1130000FF\r\n", A, true}, {"S9030000FC\r", A, true}, {"CHANNEL03\r", A, true},
         {"BALANCE05\r", A, false},   {"PSUDO01\r", A, false},  {"POTGAIN10\r", A, false},

@@ -1,0 +1,136 @@
+#include "programming/reply_exchange.h"
+
+#include "serial/class_comm.h"
+#include "serial/messages.h"
+#include "serial/modem_commands.h"
+
+namespace k45 {
+
+ReplyExchange::ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks)
+    : hooks_(std::move(hooks)),
+      responseMs_(responseMs),
+      exchange_(scheduler, responseMs, [this] { TimedOut(); }, {[this] { return lineUp(); }, hooks_.countResend}) {}
+
+ReplyExchange::~ReplyExchange() { exchange_.Stop(); }
+
+bool ReplyExchange::lineUp() const {
+    classComm* p = port();
+    return p && p->GetCommPortOpen();
+}
+
+bool ReplyExchange::Write(const std::string& line, const ReplyTag& tag, const LineOptions& options) {
+    classComm* p = port();
+    // Nothing is written into a closed port (each write would show its own box).
+    if (!p || !p->GetCommPortOpen()) return false;
+    LineOptions o = options;
+    // A reply may come a little after the time-out that resent its line.
+    o.lapseMs = 2 * responseMs_;
+    return SendModemLine(*p, line, tag, o);
+}
+
+void ReplyExchange::GiveUp() {
+    if (classComm* p = port()) p->modemLine().GiveUp(tag(), p->NowMs());
+}
+
+bool ReplyExchange::Send(const std::string& line, const LineOptions& options) {
+    // A command still awaited is given up: its reply, late, answers nothing of the next.
+    GiveUp();
+    ++command_;
+    ++tries_;
+    line_ = line;
+    options_ = options;
+    options_.awaited = true;
+    doubt_ = repeated_ = false;
+    const ReplyTag t = tag();
+    exchange_.Send([this, t] { written_ = Write(line_, t, options_); });
+    return written_;
+}
+
+bool ReplyExchange::Post(const std::string& line, const LineOptions& options) {
+    LineOptions o = options;
+    o.awaited = false;
+    // Command number 0 is never the dialogue's: the reply answers nothing it awaits.
+    return Write(line, ReplyTag{this, 0}, o);
+}
+
+bool ReplyExchange::Resend(ModemExchange::Tally tally) {
+    if (!exchange_.CanResend()) {
+        // Given up: what went unanswered through every resend is not waited for any more, so
+        // the next command is answered by its own reply.
+        GiveUp();
+        return false;
+    }
+    if (classComm* p = port()) p->modemLine().SkipUnderWay(tag());
+    ++tries_;
+    return exchange_.Resend(tally);
+}
+
+bool ReplyExchange::CountAnotherTry() {
+    if (exchange_.resends() >= kMaxResends) {
+        GiveUp();
+        return false;
+    }
+    ++tries_;
+    exchange_.ResendBy([] {}, ModemExchange::Tally::Silent);
+    exchange_.Await();
+    if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
+    return true;
+}
+
+const ReplyPart* ReplyExchange::PartOf(std::int16_t slot) const {
+    classComm* p = port();
+    return p ? p->modemLine().PartOf(slot) : nullptr;
+}
+
+std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot) {
+    classComm* p = port();
+    if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
+    const ReplyPart* part = p->modemLine().PartOf(slot);
+    if (!part) return std::nullopt;
+    if (part->alsoFor == tag()) doubt_ = true;
+    if (part->tag != tag() || part->skipped) return std::nullopt;
+    ExchangeReply reply;
+    reply.record = &p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
+    reply.part = part;
+    switch (part->kind) {
+    case ReplyPart::Kind::Data: reply.kind = ExchangeReply::Kind::Data; break;
+    case ReplyPart::Kind::End: reply.kind = ExchangeReply::Kind::End; break;
+    case ReplyPart::Kind::Text: reply.kind = ExchangeReply::Kind::Text; break;
+    case ReplyPart::Kind::Close:
+        reply.kind = ExchangeReply::Kind::Acknowledged;
+        p->modemLine().Answered(tag(), p->NowMs());
+        break;
+    }
+    return reply;
+}
+
+std::optional<ExchangeReply> ReplyExchange::TakeLine() {
+    classComm* p = port();
+    if (!p) return std::nullopt;
+    const ReplyPart& part = p->modemLine().lastLine();
+    if (part.alsoFor == tag()) doubt_ = true;
+    if (part.kind != ReplyPart::Kind::Text || part.tag != tag() || part.skipped) return std::nullopt;
+    ExchangeReply reply;
+    reply.kind = ExchangeReply::Kind::Text;
+    reply.part = &part;
+    return reply;
+}
+
+void ReplyExchange::TimedOut() {
+    // An unkey whose own reply may have been taken for another line's goes once more before
+    // its silence counts.
+    if (doubt_ && !repeated_ && options_.unkeys && lineUp()) {
+        doubt_ = false;
+        repeated_ = true;
+        if (classComm* p = port()) p->modemLine().SkipUnderWay(tag());
+        ++tries_;
+        exchange_.Repeat();
+        return;
+    }
+    const std::uint64_t command = command_, tries = tries_;
+    if (hooks_.timedOut) hooks_.timedOut();
+    // The dialogue took the silence as the answer: the command is not awaited any more.
+    if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUp();
+}
+
+}  // namespace k45

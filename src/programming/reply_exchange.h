@@ -1,0 +1,115 @@
+#pragma once
+// One exchange with the modem at a time, as every modem dialogue has it: a command line goes out
+// on the port, its reply is read through the port's ModemLine (the rule of which line a reply
+// answers is written there), the response time-out runs, and the command goes again a few times
+// before the dialogue gives up. A dialogue says what to send and what the answer means; this
+// class keeps the command's number, its resends and what the reader knows of its reply.
+//
+// A record reaches the dialogue only when it is part of the reply to the dialogue's own command
+// (its line or a resend of it): a late reply to an earlier command or to another dialogue's, the
+// copy answered after a resend, a line the modem does not answer never answers it. A reply the
+// dialogue stops waiting for (it gave the command up, or took the silence as the answer) stays
+// in doubt on the reader, so it is not taken for the next command either.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "programming/modem_exchange.h"
+#include "serial/modem_line.h"
+
+namespace k45 {
+
+class classComm;
+class Scheduler;
+class Timer;
+struct SRecordMessage;
+
+// A part of the reply to the dialogue's command.
+struct ExchangeReply {
+    enum class Kind {
+        Text,          // the version line
+        Data,          // a data record
+        End,           // the end record
+        Acknowledged,  // the closing record at address 0 (a value reply carries its data)
+    };
+    Kind kind = Kind::Data;
+    const SRecordMessage* record = nullptr;  // the record (nothing for the text line)
+    const ReplyPart* part = nullptr;         // the reply so far: its data in arrival order
+};
+
+class ReplyExchange {
+public:
+    struct Hooks {
+        std::function<classComm*()> port;   // the port, at each use
+        std::function<bool()> active;       // empty: the dialogue acts whether or not active
+        std::function<void()> timedOut;     // the response time-out of the command
+        std::function<void()> countResend;  // a resend the main window counts (empty: none)
+    };
+
+    ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks);
+    ~ReplyExchange();
+    ReplyExchange(const ReplyExchange&) = delete;
+    ReplyExchange& operator=(const ReplyExchange&) = delete;
+
+    // A new command: its line goes out and is awaited a full response time from now, no resend
+    // made yet. The command before it, if still awaited, is given up. False (nothing sent, the
+    // timer runs all the same) with the port closed or a write the device refused.
+    bool Send(const std::string& line, const LineOptions& options = {});
+    // A line nobody waits for: no command of its own, the open one goes on.
+    bool Post(const std::string& line, const LineOptions& options = {});
+    // At a time-out: the same line again and a full response time, while fewer than three
+    // resends were made and the line is up; what is still to come of a reply to it under way is
+    // skipped. False (nothing sent, the command given up) when the dialogue has to give up.
+    [[nodiscard]] bool Resend(ModemExchange::Tally tally = ModemExchange::Tally::Counted);
+    // A time-out taken as a try without sending (the dialogue repeats its step later): false,
+    // and the command given up, once three were taken.
+    [[nodiscard]] bool CountAnotherTry();
+    // A new command started by `step` (which calls Send) counted as a resend of this one.
+    void ResendBy(const std::function<void()>& step, ModemExchange::Tally tally = ModemExchange::Tally::Counted) {
+        exchange_.ResendBy(step, tally);
+    }
+    bool CanResend() const { return exchange_.CanResend(); }
+    std::int16_t resends() const { return exchange_.resends(); }
+    void ClearResends() { exchange_.ClearResends(); }
+    // The next record is awaited a full response time from now.
+    void Await() { exchange_.Await(); }
+    void Stop() { exchange_.Stop(); }
+    Timer& timer() { return exchange_.timer(); }
+    // The dialogue stops waiting for its command's reply without an answer: the reply, should
+    // it come, answers nothing.
+    void GiveUp();
+
+    // The record the port handed over in `slot`, when it is part of the reply to the command.
+    // The closing record tells the reader that the command was answered.
+    std::optional<ExchangeReply> Take(std::int16_t slot);
+    // The text line the port handed over, when it is the reply to the command.
+    std::optional<ExchangeReply> TakeLine();
+    // The part of the record in `slot`, whoever it answers.
+    const ReplyPart* PartOf(std::int16_t slot) const;
+
+    // A reply that may have been the command's own was taken for an earlier line's.
+    bool inDoubt() const { return doubt_; }
+    bool lineUp() const;
+    classComm* port() const { return hooks_.port ? hooks_.port() : nullptr; }
+    ReplyTag tag() const { return {this, command_}; }
+    const std::string& line() const { return line_; }
+    const LineOptions& options() const { return options_; }
+
+private:
+    bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
+    void TimedOut();
+
+    Hooks hooks_;
+    const int responseMs_;
+    ModemExchange exchange_;
+    std::uint64_t command_ = 0;
+    std::string line_;
+    LineOptions options_;
+    bool doubt_ = false;
+    bool repeated_ = false;    // an unkey in doubt went once more
+    bool written_ = false;     // the command's last copy reached the device
+    std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
+};
+
+}  // namespace k45
