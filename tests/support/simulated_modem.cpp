@@ -120,25 +120,52 @@ std::vector<ModemFault> SimulatedModem::faultsFor(ModemStep step) {
     return active;
 }
 
-namespace {
-const ModemFault* Find(const std::vector<ModemFault>& f, ModemFault::Kind kind) {
-    for (const auto& x : f)
+const ModemFault* SimulatedModem::now(ModemFault::Kind kind) const {
+    for (const auto& x : now_)
         if (x.kind == kind) return &x;
     return nullptr;
 }
-}  // namespace
 
-std::vector<std::string> SimulatedModem::dump(ModemStep, const std::uint8_t* memory, int blocks,
-                                              const std::vector<ModemFault>& f) {
+std::string Garbled(const std::string& record) {
+    std::string r = record;
+    std::size_t end = r.find_first_of("\r\n");
+    if (end == std::string::npos) end = r.size();
+    if (end < 4) return r;
+    // The checksum's last digit changed: the record is whole but fails its check.
+    char& c = r[end - 1];
+    c = c == '0' ? '1' : '0';
+    return r;
+}
+
+std::string StrayStatusRecord() { return "R80203FA"; }
+
+std::vector<std::string> SimulatedModem::faulted(std::vector<std::string> pieces) const {
+    const ModemFault* data = now(ModemFault::GarbleData);
+    int dataIndex = 0;
+    std::vector<std::string> out;
+    for (std::string& p : pieces) {
+        const bool isData = p.rfind("R1", 0) == 0, isEnd = p.rfind("R9", 0) == 0;
+        const bool isClose = p.rfind("R8", 0) == 0;
+        if (isClose && now(ModemFault::StrayStatus)) out.push_back(StrayStatusRecord() + kCrLf);
+        if ((isData && data && dataIndex == data->arg) || (isEnd && now(ModemFault::GarbleEnd)) ||
+            (isClose && now(ModemFault::GarbleAck)))
+            p = Garbled(p);
+        if (isData) ++dataIndex;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<std::string> SimulatedModem::dump(const std::uint8_t* memory, int blocks) {
     std::vector<int> order;
     for (int b = 0; b < blocks; ++b) order.push_back(b);
-    if (Find(f, ModemFault::FirstRecordNotAtZero)) std::rotate(order.begin(), order.begin() + 1, order.end());
+    if (now(ModemFault::FirstRecordNotAtZero)) std::rotate(order.begin(), order.begin() + 1, order.end());
     std::vector<std::string> pieces;
-    const ModemFault* early = Find(f, ModemFault::EarlyEnd);
-    const ModemFault* stop = Find(f, ModemFault::StopAfter);
-    const ModemFault* missing = Find(f, ModemFault::MissingRecord);
-    const ModemFault* twice = Find(f, ModemFault::DuplicateRecord);
-    const ModemFault* bad = Find(f, ModemFault::BadAddress);
+    const ModemFault* early = now(ModemFault::EarlyEnd);
+    const ModemFault* stop = now(ModemFault::StopAfter);
+    const ModemFault* missing = now(ModemFault::MissingRecord);
+    const ModemFault* twice = now(ModemFault::DuplicateRecord);
+    const ModemFault* bad = now(ModemFault::BadAddress);
     int sent = 0;
     for (int b : order) {
         if (early && sent >= early->arg) break;
@@ -151,55 +178,73 @@ std::vector<std::string> SimulatedModem::dump(ModemStep, const std::uint8_t* mem
         if (twice && b == twice->arg) pieces.push_back(rec + kCrLf);
     }
     pieces.push_back(EndRecord() + kCrLf);
-    if (!Find(f, ModemFault::NoAck)) pieces.push_back(AckRecord() + kCrLf);
+    if (!now(ModemFault::NoAck)) pieces.push_back(AckRecord() + kCrLf);
     return pieces;
 }
 
+ModemStep SimulatedModem::StepOf(const std::string& line, bool& known) {
+    known = true;
+    const auto starts = [&](const char* w) { return line.rfind(w, 0) == 0; };
+    if (line == "?") return ModemStep::Version;
+    if (line == "DE") return ModemStep::Dump;
+    if (line == "DA") return ModemStep::DumpRam;
+    if (starts("S1")) return ModemStep::Program;
+    if (starts("CHANNEL")) return ModemStep::Channel;
+    if (starts("S9")) return ModemStep::End;
+    if (starts("T1")) return ModemStep::Tune;
+    if (line == "AS") return ModemStep::Diagnostics;
+    if (line == "AT") return ModemStep::Sample;
+    if (line == "AR") return ModemStep::Clear;
+    if (starts("BALANCE")) return ModemStep::Balance;
+    if (line == "T0") return ModemStep::EndTest;
+    if (line == "RSSI") return ModemStep::Rssi;
+    if (line == "CSWITCH") return ModemStep::Switch;
+    if (starts("PSUDO")) return ModemStep::Psudo;
+    if (starts("POTGAIN") || starts("POTDEV")) return ModemStep::Pot;
+    known = false;
+    return ModemStep::Version;
+}
+
 void SimulatedModem::handleLine(const std::string& line) {
-    received.push_back({line, sched_.nowMs()});
     repeatAfterMs_ = -1;
+    bool known = false;
+    const ModemStep step = StepOf(line, known);
+    const bool wasRestarted = restarted;
+    now_ = known && !wasRestarted ? faultsFor(step) : std::vector<ModemFault>{};
+    if (now(ModemFault::LineLost)) {
+        lost.push_back({line, sched_.nowMs()});
+        return;
+    }
+    received.push_back({line, sched_.nowMs()});
     const std::string ack = AckRecord() + kCrLf;
     const std::string refusal = StatusRecord(1) + kCrLf;
     const std::string versionLine = (versionText.empty() ? notice : versionText + " " + notice) + kCrLf;
     // After a restart the modem has lost the session: whatever comes, it answers as to "?".
-    auto restartAnswer = [&] {
-        if (!restarted) return false;
+    if (restarted && (wasRestarted || step != ModemStep::Version)) {
         answer({versionLine, ack});
-        return true;
-    };
-    if (restartAnswer()) return;
+        return;
+    }
+    if (!known || now(ModemFault::Silence)) return;
+    if (now(ModemFault::Refuse) && step != ModemStep::Version && step != ModemStep::Program) {
+        answer({refusal});
+        return;
+    }
 
-    auto simple = [&](ModemStep step) {
-        const auto f = faultsFor(step);
-        if (restartAnswer()) return false;
-        if (Find(f, ModemFault::Silence)) return false;
-        if (Find(f, ModemFault::Refuse)) answer({refusal});
-        else answer(commandAck(Find(f, ModemFault::NoAck)));
-        return true;
-    };
-
-    if (line == "?") {
-        const auto f = faultsFor(ModemStep::Version);
-        if (Find(f, ModemFault::Silence)) return;
+    switch (step) {
+    case ModemStep::Version: {
         std::vector<std::string> pieces;
-        if (Find(f, ModemFault::NoKeyword)) pieces.push_back(versionText + " (c) 2026 K45 Firmware" + kCrLf);
+        if (now(ModemFault::NoKeyword)) pieces.push_back(versionText + " (c) 2026 K45 Firmware" + kCrLf);
         else pieces.push_back(versionLine);
-        if (Find(f, ModemFault::Refuse)) pieces.push_back(refusal);
-        else if (!Find(f, ModemFault::NoAck)) pieces.push_back(ack);
+        if (now(ModemFault::Refuse)) pieces.push_back(refusal);
+        else if (!now(ModemFault::NoAck)) pieces.push_back(ack);
         answer(pieces);
-    } else if (line == "DE" || line == "DA") {
-        const ModemStep step = line == "DE" ? ModemStep::Dump : ModemStep::DumpRam;
-        const auto f = faultsFor(step);
-        if (Find(f, ModemFault::Silence)) return;
-        if (Find(f, ModemFault::Refuse)) {
-            answer({refusal});
-            return;
-        }
-        if (step == ModemStep::Dump) answer(dump(step, image.data(), image[0] == 2 ? 29 : 40, f));
-        else answer(dump(step, ram.data(), 48, f));
-    } else if (line.rfind("S1", 0) == 0) {
-        const auto f = faultsFor(ModemStep::Program);
-        if (restartAnswer() || Find(f, ModemFault::Silence)) return;
+        break;
+    }
+    case ModemStep::Dump: answer(dump(image.data(), image[0] == 2 ? 29 : 40)); break;
+    case ModemStep::DumpRam:
+        if (manner.answersRam) answer(dump(ram.data(), 48));
+        break;
+    case ModemStep::Program: {
         std::vector<int> b;
         bool good = HexBytes(line.substr(2), b) && b.size() >= 4 && static_cast<int>(b.size()) == b[0] + 1;
         if (good) {
@@ -209,7 +254,7 @@ void SimulatedModem::handleLine(const std::string& line) {
         }
         const int address = good ? b[1] * 256 + b[2] : 0;
         const int n = good ? b[0] - 3 : 0;
-        if (!good || address + n > static_cast<int>(image.size()) || Find(f, ModemFault::Refuse)) {
+        if (!good || address + n > static_cast<int>(image.size()) || now(ModemFault::Refuse)) {
             answer({refusal});
             return;
         }
@@ -219,13 +264,27 @@ void SimulatedModem::handleLine(const std::string& line) {
             rec.data.push_back(static_cast<std::uint8_t>(b[static_cast<std::size_t>(3 + i)]));
         }
         programmed.push_back(std::move(rec));
-        answer(commandAck(Find(f, ModemFault::NoAck)));
-    } else if (line.rfind("CHANNEL", 0) == 0) {
-        if (simple(ModemStep::Channel)) channelCommands.push_back(HexToByte(line.substr(7)));
-    } else if (line.rfind("S9", 0) == 0) {
-        if (simple(ModemStep::End)) ++endRecords;
-    } else {
-        if (!handleTuningLine(line)) handlePanelLine(line);
+        answer(commandAck(now(ModemFault::NoAck)));
+        break;
+    }
+    case ModemStep::Channel:
+        channelCommands.push_back(HexToByte(line.substr(7)));
+        answer(commandAck(now(ModemFault::NoAck)));
+        break;
+    case ModemStep::End:
+        ++endRecords;
+        answer(commandAck(now(ModemFault::NoAck)));
+        break;
+    case ModemStep::Tune:
+    case ModemStep::Diagnostics:
+    case ModemStep::Sample:
+    case ModemStep::Clear:
+    case ModemStep::Balance:
+    case ModemStep::EndTest: handleTuningLine(line, step); break;
+    case ModemStep::Switch:
+    case ModemStep::Psudo:
+    case ModemStep::Pot:
+    case ModemStep::Rssi: handlePanelLine(line, step); break;
     }
 }
 
@@ -262,22 +321,8 @@ std::vector<std::string> SimulatedModem::diagAnswer(const DiagBlock& block) {
     return pieces;
 }
 
-bool SimulatedModem::handleTuningLine(const std::string& line) {
-    ModemStep step;
-    if (line.rfind("T1", 0) == 0) step = ModemStep::Tune;
-    else if (line == "AS") step = ModemStep::Diagnostics;
-    else if (line == "AT") step = ModemStep::Sample;
-    else if (line == "AR") step = ModemStep::Clear;
-    else if (line.rfind("BALANCE", 0) == 0) step = ModemStep::Balance;
-    else if (line == "T0") step = ModemStep::EndTest;
-    else return false;
-    const auto f = faultsFor(step);
-    if (Find(f, ModemFault::Silence)) return true;
+void SimulatedModem::handleTuningLine(const std::string& line, ModemStep step) {
     std::vector<std::string> pieces;
-    if (Find(f, ModemFault::Refuse)) {
-        answer({StatusRecord(1) + kCrLf});
-        return true;
-    }
     if (step == ModemStep::Diagnostics) {
         pieces = diagAnswer(diagBlock);
     } else if (step == ModemStep::Sample) {
@@ -289,14 +334,14 @@ bool SimulatedModem::handleTuningLine(const std::string& line) {
         pieces = diagAnswer(block);
     } else if (step == ModemStep::Balance) {
         balanceCommands.push_back(HexToByte(line.substr(7)));
+        if (!manner.answersTestModes) return;
     } else if (step == ModemStep::EndTest) {
         ++endTests;
     }
     const bool diag = step == ModemStep::Diagnostics || step == ModemStep::Sample;
-    if (!diag) pieces = commandAck(Find(f, ModemFault::NoAck));
-    else if (!Find(f, ModemFault::NoAck)) pieces.push_back(AckRecord() + kCrLf);
+    if (!diag) pieces = commandAck(now(ModemFault::NoAck));
+    else if (!now(ModemFault::NoAck)) pieces.push_back(AckRecord() + kCrLf);
     answer(pieces, diag ? nextDiagDelay() : -1, diag ? diagRecordGapMs : 0);
-    return true;
 }
 
 int SimulatedModem::nextDiagDelay() {
@@ -308,7 +353,10 @@ int SimulatedModem::nextDiagDelay() {
 
 void SimulatedModem::answer(std::vector<std::string> pieces, int delayMs, int gapMs) {
     if (pieces.empty()) return;
-    const std::int64_t start = std::max(sched_.nowMs() + (delayMs >= 0 ? delayMs : replyDelayMs), busyUntilMs_);
+    pieces = faulted(std::move(pieces));
+    const ModemFault* late = now(ModemFault::Late);
+    const std::int64_t start =
+        std::max(sched_.nowMs() + (delayMs >= 0 ? delayMs : replyDelayMs) + (late ? late->arg : 0), busyUntilMs_);
     std::weak_ptr<bool> alive = alive_;
     if (repeatAfterMs_ >= 0) {
         std::string whole;

@@ -8,7 +8,7 @@
 //                the acknowledgement record R8 at 0
 //   "DE"         40 data records R1 of 16 bytes (29 when image byte 0 is 2), the end record R9,
 //                then R8 at 0
-//   "DA"         48 data records of RAM, R9, R8 at 0
+//   "DA"         48 data records of RAM, R9, R8 at 0 (not every modem: see ModemManner)
 //   "S1..."      a program record: patches the image and acknowledges (a record with a bad
 //                checksum or outside the image is refused with status 01)
 //   "CHANNELnn"  notes the channel-8 redirect and acknowledges
@@ -32,8 +32,13 @@
 //   "RSSI"       as "AS"
 //   "CSWITCH"    R8 at 0 with one data byte, the channel switch setting
 //   "PSUDOnn", "POTGAINnn", "POTDEVnn"   acknowledged
-// Faults are switched on per step and per occurrence (ModemFault). Replies leave after
-// replyDelayMs and then take their wire time on the cable.
+// That is the lenient modem. Which of these a modem leaves unanswered, and in which form it
+// answers the test modes and values, is its manner (ModemManner): the K45 modem's own command
+// responder leaves "POTGAIN", "POTDEV" and "DA" unanswered, answers "PSUDO" with a bare R8 and
+// text lines, and "RSSI" and "CSWITCH" with a type-8 record at address 128 carrying the value.
+// Faults are switched on per step and per occurrence (ModemFault): the line lost on its way, the
+// reply lost, late, garbled or preceded by a stray status. Replies leave after replyDelayMs and
+// then take their wire time on the cable.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -73,6 +78,12 @@ struct ModemFault {
         Twice,                 // the whole answer again, `arg` ms after the first
         Reset,                 // the modem restarts on this line: from now on it answers every line
                                // as it answers "?" and takes nothing (until `restarted` is cleared)
+        LineLost,              // the line never reached the modem: not taken, not answered
+        Late,                  // the answer leaves `arg` ms later than it would
+        GarbleAck,             // the closing R8 arrives with a bad checksum
+        GarbleEnd,             // the end record R9 arrives with a bad checksum
+        GarbleData,            // data record `arg` (from 0) arrives with a bad checksum
+        StrayStatus,           // a type-8 record at address 3 comes just before the closing R8
     };
     Kind kind;
     ModemStep step;
@@ -92,6 +103,25 @@ enum class DataForm {
     MemoryAddresses,  // 4000, 4016 and 6000, as the K45 modem sends them
     BlockOffsets,     // from address 0 up, as offsets into the block
 };
+
+// Which commands a modem answers, and how. The lenient modem answers every command the
+// program sends; the K45 modem's command responder, and other firmware, leave some unanswered.
+struct ModemManner {
+    const char* name;
+    AckForm ack;
+    bool answersPots;       // "POTGAIN", "POTDEV" acknowledged
+    bool answersTestModes;  // "BALANCE", "PSUDO" acknowledged
+    bool patternText;       // "PSUDOnn": a bare R8, the pattern's header and nn numbered text lines
+    bool answersRam;        // "DA" answered
+    bool valuesAt128;       // "RSSI", "CSWITCH": one R8 at address 128 carrying the value
+    friend void PrintTo(const ModemManner& m, std::ostream* os) { *os << m.name; }
+};
+// clang-format off
+inline const ModemManner kLenientModem = {"lenient: acknowledges every line", AckForm::EndPair, true, true, false, true, false};
+inline const ModemManner kK45Responder = {"the K45 command responder", AckForm::EndPair, false, true, true, false, true};
+inline const ModemManner kTerseModem = {"bare acknowledgements, test modes and pots unanswered", AckForm::Bare, false, false, false, true, false};
+inline const ModemManner kModemManners[] = {kK45Responder, kTerseModem, kLenientModem};
+// clang-format on
 
 // One way of answering: the acknowledgement, where the block's data stands and its records by size
 // (empty: the form's own split).
@@ -164,7 +194,13 @@ public:
     std::string versionText = "K45MR V6.02";
     std::string notice = "Copyright (c) 2026 K45 Firmware";
     int replyDelayMs = 5;
+    ModemManner manner = kLenientModem;
     AckForm ackForm = AckForm::EndPair;
+    // Answers as `m` from now on (its acknowledgement form too).
+    void answerAs(const ModemManner& m) {
+        manner = m;
+        ackForm = m.ack;
+    }
     DataForm dataForm = DataForm::MemoryAddresses;
     ModemChunking chunking = ModemChunking::PerLine;
     int splitPauseMs = 30;
@@ -179,6 +215,7 @@ public:
     ParameterImage image{};
     std::array<std::uint8_t, 768> ram{};
     std::vector<ReceivedLine> received;
+    std::vector<ReceivedLine> lost;         // lines that never reached it (LineLost)
     std::vector<ProgramRecord> programmed;  // accepted "S1" records, in order
     std::vector<int> channelCommands;       // values of the "CHANNEL" commands
     int endRecords = 0;                     // "S9" records received
@@ -201,8 +238,12 @@ public:
     int endTests = 0;                   // "T0" lines answered
 
     // ---- test panels and calibration: "RSSI" answers as "AS"; "CSWITCH" with R8 at 0 carrying
-    // switchSetting as its one data byte; "PSUDOnn", "POTGAINnn", "POTDEVnn" acknowledged.
+    // switchSetting as its one data byte; "PSUDOnn", "POTGAINnn", "POTDEVnn" acknowledged (as
+    // the manner has it).
     int switchSetting = 0;
+    int rssiValue = 0;                  // the value an R8 at 128 carries for "RSSI"
+    std::vector<int> pseudoCommands;    // counts of the "PSUDO" commands taken
+    std::vector<int> potCommands;       // values of the "POTGAIN" and "POTDEV" commands taken
 
 private:
     struct ActiveFault {
@@ -212,25 +253,32 @@ private:
     };
     void take(const std::string& bytes);
     void handleLine(const std::string& line);
-    bool handleTuningLine(const std::string& line);
+    static ModemStep StepOf(const std::string& line, bool& known);
+    // The faults on the line now being answered.
+    const ModemFault* now(ModemFault::Kind kind) const;
+    // The pieces of an answer with this line's faults applied (garbled records, a stray status).
+    std::vector<std::string> faulted(std::vector<std::string> pieces) const;
+    void handleTuningLine(const std::string& line, ModemStep step);
     std::vector<std::string> diagAnswer(const DiagBlock& block);
     // The acknowledgement of a command in the modem's form; without its final R8 for NoAck.
     std::vector<std::string> commandAck(bool noAck) const;
-    bool handlePanelLine(const std::string& line);
+    void handlePanelLine(const std::string& line, ModemStep step);
     // The delay of the next diagnostic answer: diagDelaysMs' front, else diagDelayMs.
     int nextDiagDelay();
     std::vector<ModemFault> faultsFor(ModemStep step);
     // delayMs -1: replyDelayMs; gapMs: data records that far apart (one write per line only).
     void answer(std::vector<std::string> pieces, int delayMs = -1, int gapMs = 0);
     void send(const std::string& bytes);
-    std::vector<std::string> dump(ModemStep step, const std::uint8_t* memory, int blocks,
-                                  const std::vector<ModemFault>& f);
+    std::vector<std::string> dump(const std::uint8_t* memory, int blocks);
+    // The "PSUDO" pattern's header and numbered lines, each after the one before has left.
+    void sendPattern(int lines);
 
     VirtualScheduler& sched_;
     NullModemPair* cable_ = nullptr;
     PtyPair* pty_ = nullptr;
     std::string lineBuf_;
     std::vector<ActiveFault> faults_;
+    std::vector<ModemFault> now_;   // faults on the line being answered
     std::int64_t busyUntilMs_ = 0;  // answers leave in order
     int repeatAfterMs_ = -1;        // the answer being built goes again this long after (Twice)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -242,5 +290,9 @@ std::string StatusRecord(int status);      // R8 with that status byte
 std::string EndRecord();                   // "R9030000FC"
 std::string DataRecord(std::int32_t address, const std::uint8_t* data, int count);
 std::string SwitchRecord(int setting);     // R8 at 0 carrying one data byte
+std::string ValueRecord(int value);        // R8 at 128 carrying one data byte (the K45 responder's)
+std::string StrayStatusRecord();           // R8 at address 3
+// The record with its checksum spoilt.
+std::string Garbled(const std::string& record);
 
 }  // namespace k45::test

@@ -1,45 +1,84 @@
 // The simulated modem's answers to the commands only the test panels and calibration windows
 // send (the tuning commands are handleTuningLine's).
+#include <iomanip>
+#include <sstream>
+
 #include "base/hex_text.h"
 #include "support/simulated_modem.h"
 
 namespace k45::test {
 
-std::string SwitchRecord(int setting) {
-    const int b = setting & 0xFF;
-    return "R8" + ByteToHex2(3) + ByteToHex2(0) + ByteToHex2(b) + ByteToHex2(255 - ((3 + b) & 0xFF));
+namespace {
+const std::string kCrLf = "\r\n";
+
+// The one-byte-address type-8 record "R8" count 03, address byte `high`, value, checksum.
+std::string ShortAddressRecord(int high, int value) {
+    const int b = value & 0xFF;
+    return "R8" + ByteToHex2(3) + ByteToHex2(high) + ByteToHex2(b) + ByteToHex2(255 - ((3 + high + b) & 0xFF));
+}
+}  // namespace
+
+std::string SwitchRecord(int setting) { return ShortAddressRecord(0, setting); }
+
+std::string ValueRecord(int value) { return ShortAddressRecord(0x80, value); }
+
+void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
+    std::vector<std::string> pieces;
+    switch (step) {
+    case ModemStep::Rssi:
+        if (manner.valuesAt128) {
+            answer({ValueRecord(rssiValue) + kCrLf});
+            return;
+        }
+        pieces = diagAnswer(diagBlock);
+        if (!now(ModemFault::NoAck)) pieces.push_back(AckRecord() + kCrLf);
+        answer(pieces, nextDiagDelay(), diagRecordGapMs);
+        return;
+    case ModemStep::Switch:
+        if (manner.valuesAt128) answer({ValueRecord(7) + kCrLf});
+        else if (!now(ModemFault::NoAck)) answer({SwitchRecord(switchSetting) + kCrLf});
+        return;
+    case ModemStep::Psudo: {
+        const int count = HexToByte(line.substr(5, 2));
+        pseudoCommands.push_back(count);
+        if (!manner.answersTestModes) return;
+        if (!manner.patternText) {
+            answer(commandAck(now(ModemFault::NoAck)));
+            return;
+        }
+        answer({AckRecord() + kCrLf});
+        sendPattern(count);
+        return;
+    }
+    case ModemStep::Pot:
+        potCommands.push_back(HexToByte(line.substr(line.rfind("POTGAIN", 0) == 0 ? 7 : 6, 2)));
+        if (manner.answersPots) answer(commandAck(now(ModemFault::NoAck)));
+        return;
+    default: return;
+    }
 }
 
-bool SimulatedModem::handlePanelLine(const std::string& line) {
-    const std::string crlf = "\r\n";
-    ModemStep step;
-    if (line == "RSSI") step = ModemStep::Rssi;
-    else if (line == "CSWITCH") step = ModemStep::Switch;
-    else if (line.rfind("PSUDO", 0) == 0) step = ModemStep::Psudo;
-    else if (line.rfind("POTGAIN", 0) == 0 || line.rfind("POTDEV", 0) == 0) step = ModemStep::Pot;
-    else return false;
-    bool silent = false, noAck = false, refuse = false;
-    for (const auto& x : faultsFor(step)) {
-        silent = silent || x.kind == ModemFault::Silence;
-        noAck = noAck || x.kind == ModemFault::NoAck;
-        refuse = refuse || x.kind == ModemFault::Refuse;
+void SimulatedModem::sendPattern(int lines) {
+    // The header, then each numbered line once the one before has left (9600 baud, 10 bits).
+    std::vector<std::string> text;
+    text.push_back(std::string(10, ' ') + "ASCII DATA TEST" + std::string(5, ' ') + "(c) 2026 K45 Modems" +
+                   std::string(21, ' ') + kCrLf + kCrLf);
+    for (int n = lines; n >= 1; --n) {
+        std::ostringstream l;
+        l << ' ' << std::setw(3) << std::setfill('0') << n << "  "
+          << "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789" << kCrLf;
+        text.push_back(l.str());
     }
-    if (silent) return true;
-    if (refuse) {
-        answer({StatusRecord(1) + crlf});
-        return true;
+    std::int64_t t = busyUntilMs_;
+    std::weak_ptr<bool> alive = alive_;
+    for (const auto& piece : text) {
+        t += 1;
+        sched_.callAt(t, [this, alive, piece] {
+            if (!alive.expired()) send(piece);
+        });
+        t += static_cast<std::int64_t>(piece.size()) * 10 * 1000 / 9600;
     }
-    std::vector<std::string> pieces;
-    if (step == ModemStep::Rssi) {
-        pieces = diagAnswer(diagBlock);
-        if (!noAck) pieces.push_back(AckRecord() + crlf);
-    } else if (step == ModemStep::Switch) {
-        if (!noAck) pieces.push_back(SwitchRecord(switchSetting) + crlf);
-    } else {
-        pieces = commandAck(noAck);
-    }
-    answer(pieces, step == ModemStep::Rssi ? nextDiagDelay() : -1, step == ModemStep::Rssi ? diagRecordGapMs : 0);
-    return true;
+    busyUntilMs_ = t;
 }
 
 }  // namespace k45::test
