@@ -123,6 +123,26 @@ inline const ModemManner kTerseModem = {"bare acknowledgements, test modes and p
 inline const ModemManner kModemManners[] = {kK45Responder, kTerseModem, kLenientModem};
 // clang-format on
 
+// One fault on one line, as a bench sees them: the line or its reply lost, the reply late by
+// less or more than the dialogue's response time, a record of it garbled, a stray status.
+struct LineFault {
+    const char* name;
+    ModemFault::Kind kind;
+    int arg = 0;
+    friend void PrintTo(const LineFault& f, std::ostream* os) { *os << f.name; }
+};
+inline std::vector<LineFault> LineFaults(int responseMs) {
+    return {
+        {"line lost", ModemFault::LineLost},
+        {"reply lost", ModemFault::Silence},
+        {"acknowledgement garbled", ModemFault::GarbleAck},
+        {"end record garbled", ModemFault::GarbleEnd},
+        {"late within the time-out", ModemFault::Late, responseMs / 2},
+        {"late past the time-out", ModemFault::Late, responseMs + responseMs / 2},
+        {"stray status before the acknowledgement", ModemFault::StrayStatus},
+    };
+}
+
 // One way of answering: the acknowledgement, where the block's data stands and its records by size
 // (empty: the form's own split).
 struct AnswerForm {
