@@ -213,6 +213,8 @@ void RadioExchange::SendUnkey() {
     // Another window's unkey is on its way; one the port sent for a window that has gone is
     // taken over.
     if (r && r->unkeyBy && r->unkeyBy != this && r->unkeyBy != Line()) return;
+    // The port's copy is not awaited any more: a reply to either copy acknowledges this one.
+    if (r && r->unkeyBy == Line()) Line()->GiveUp(Line()->postedUnkeyTag(), Port()->NowMs());
     if (r) r->unkeyBy = this;
     unkeyUnderWay_ = true;
     Start(hooks_.unkeyLine ? hooks_.unkeyLine() : std::string("T0\r"), Keying::Unkeys);

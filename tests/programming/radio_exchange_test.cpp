@@ -19,7 +19,7 @@ namespace {
 struct Window : CommForm {
     Window(Scheduler& sched, classComm*& port)
         : ex(&sched, 500, load,
-             {[&port] { return port; }, [] { return true; }, [this] { ++timeOuts; ex.Stop(); },
+             {[&port] { return port; }, [this] { return active; }, [this] { ++timeOuts; ex.Stop(); },
               [] { return std::string("T0\r"); }, [this] { ++unkeyAcks; }, [this] { ++unkeyGivenUps; return false; },
               {}, [this](const std::string& t) { told.push_back(t); }}) {
         load.Begin();
@@ -42,6 +42,7 @@ struct Window : CommForm {
     std::vector<std::int16_t> block;
     std::vector<std::string> told;
     int timeOuts = 0, unkeyAcks = 0, unkeyGivenUps = 0;
+    bool active = true;
 };
 
 class RadioExchangeTest : public ProgrammingBench {
@@ -303,6 +304,111 @@ TEST_F(RadioExchangeTest, AnUnkeyOwedToARadioOnAnotherDeviceIsToldAndNotSentToTh
     EXPECT_EQ(w.told, std::vector<std::string>{LeftRadioText(3, "Com1")});
     EXPECT_EQ(Sent("T0"), 0);
     port->DeRegisterForAll(&w);
+}
+
+// The port leads to another device and straight back: the radio there is the radio it left,
+// still owed its unkey, and nobody is told that it was left behind.
+TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComesBack) {
+    Window w{sched, primary};
+    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
+    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
+    ASSERT_TRUE(w.ex.Send(Tune(true), RadioExchange::Keying::Keys));
+    sched.advance(600);
+    w.ex.GiveUp(false);
+    sched.advance(2100);
+    ASSERT_EQ(w.told, std::vector<std::string>{kMayTransmitText});
+    const auto moveTo = [&](int n) {
+        primary->CloseCommPort();
+        CommSettings s = primary->settings();
+        s.portNumber = static_cast<std::int16_t>(n);
+        primary->setSettings(s);
+        cable.a().setPortNumber(n);
+        ASSERT_TRUE(primary->OpenCommPort());
+    };
+    moveTo(3);
+    moveTo(1);
+    EXPECT_TRUE(w.ex.unkeyOwed());
+    EXPECT_EQ(w.ex.Ready(true), RadioExchange::Gate::Wait);
+    sched.advance(100);
+    EXPECT_EQ(modem.received.back().text, "T0");
+    EXPECT_EQ(w.told, (std::vector<std::string>{kMayTransmitText, kTxOffLaterText}));
+    EXPECT_FALSE(w.ex.mayTransmit());
+    port->DeRegisterForAll(&w);
+}
+
+// An unkey on its way goes on when its window is no longer the active one: its resend is not
+// held back, and the other window's sends are free once it is acknowledged.
+TEST_F(RadioExchangeTest, AnUnkeyOnItsWayIsResentWhileItsWindowIsInactive) {
+    Window a{sched, primary}, b{sched, primary};
+    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
+    ASSERT_TRUE(a.ex.Send(Tune(true), RadioExchange::Keying::Keys));
+    sched.advance(600);
+    modem.addFault({ModemFault::LineLost, ModemStep::EndTest, 0, 1});
+    a.ex.GiveUp(false);
+    a.active = false;  // the operator clicks window B
+    EXPECT_EQ(b.ex.Ready(true), RadioExchange::Gate::Wait);
+    sched.advance(1100);
+    EXPECT_EQ(modem.lost.size(), 1u);
+    EXPECT_GE(modem.linesStartingWith("T0").size(), 1u);
+    EXPECT_EQ(a.unkeyAcks, 1);
+    EXPECT_EQ(a.told, std::vector<std::string>{kTxOffText});
+    EXPECT_EQ(b.ex.Ready(true), RadioExchange::Gate::Go);
+    port->DeRegisterForAll(&a);
+    port->DeRegisterForAll(&b);
+}
+
+// A window that leaves a radio whose unkey it promised (the modem still silent) sends the unkey
+// once more and leaves it owed to the device: the next window sends it first and tells the
+// operator when the modem acknowledges it. If the modem acknowledges the one sent on leaving,
+// nothing is owed any more.
+TEST_F(RadioExchangeTest, AnUnkeyPromisedStaysOwedWhenItsWindowLeaves) {
+    for (const bool answeredOnLeaving : {true, false}) {
+        SCOPED_TRACE(answeredOnLeaving ? "the modem answers the unkey sent on leaving" : "the modem still silent");
+        modem.clearFaults();
+        auto w = std::make_unique<Window>(sched, primary);
+        modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
+        modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, answeredOnLeaving ? 4 : 5});
+        ASSERT_TRUE(w->ex.Send(Tune(true), RadioExchange::Keying::Keys));
+        sched.advance(600);
+        w->ex.GiveUp(false);
+        sched.advance(2100);
+        ASSERT_EQ(w->told, std::vector<std::string>{kMayTransmitText});
+        const std::size_t t0 = modem.linesStartingWith("T0").size() + modem.lost.size();
+        w->ex.Leave(true);
+        port->DeRegisterForAll(w.get());
+        w.reset();
+        sched.advance(600);
+        EXPECT_EQ(modem.linesStartingWith("T0").size(), t0 + 1) << "the unkey goes once more on leaving";
+        modem.clearFaults();
+        Window next{sched, primary};
+        EXPECT_EQ(next.ex.unkeyOwed(), !answeredOnLeaving);
+        EXPECT_EQ(next.ex.Ready(true), answeredOnLeaving ? RadioExchange::Gate::Go : RadioExchange::Gate::Wait);
+        sched.advance(100);
+        EXPECT_EQ(next.told, answeredOnLeaving ? std::vector<std::string>{} : std::vector<std::string>{kTxOffLaterText});
+        EXPECT_FALSE(next.ex.mayTransmit());
+        port->DeRegisterForAll(&next);
+        sched.advance(3000);
+    }
+}
+
+// The unkey a leaving window sends is read with no window registered for records any more: its
+// acknowledgement still reaches the reader and clears the radio's keying.
+TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListening) {
+    auto w = std::make_unique<Window>(sched, primary);
+    ASSERT_TRUE(w->ex.Send(Tune(true), RadioExchange::Keying::Keys));
+    sched.advance(400);
+    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 1});
+    w->ex.GiveUp(false);
+    sched.advance(2100);
+    w->ex.Leave(true);
+    port->DeRegisterForAll(w.get());
+    w.reset();
+    sched.advance(400);
+    Window next{sched, primary};
+    EXPECT_FALSE(next.ex.unkeyOwed());
+    EXPECT_FALSE(next.ex.mayTransmit());
+    EXPECT_EQ(next.ex.Ready(true), RadioExchange::Gate::Go);
+    port->DeRegisterForAll(&next);
 }
 
 }  // namespace
