@@ -1,7 +1,8 @@
 #pragma once
 // The bench of the diagnostics tests: the program's state, the primary port object on end A of
 // the null-modem cable and the secondary port object on end B, with the diagnostics simulator
-// answering on the secondary port, all in virtual time.
+// answering on the secondary port, all in virtual time. End B reaches the simulator's port
+// through a device that can put one fault on one line (farEnd.arm).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include "radio/radio_defaults.h"
 #include "serial/class_comm.h"
 #include "support/fake_window_services.h"
+#include "support/faulty_line.h"
 #include "support/null_modem.h"
 #include "support/port_pair.h"
 #include "support/scripted_dialogs.h"
@@ -128,7 +130,8 @@ protected:
     AppContext ctx;
     FakeMainFrame mainFrame;
     NullModemPair cable{sched};
-    PortPair pair{ctx.state, sched, dialogs, cable.a(), cable.b()};
+    FaultyLineDevice farEnd{cable.b(), sched};
+    PortPair pair{ctx.state, sched, dialogs, cable.a(), farEnd};
     std::unique_ptr<classComm>& primary = pair.primary;
     std::unique_ptr<classComm>& secondary = pair.secondary;
     SimView simView;

@@ -35,7 +35,8 @@
 // That is the lenient modem. Which of these a modem leaves unanswered, and in which form it
 // answers the test modes and values, is its manner (ModemManner): the K45 modem's own command
 // responder leaves "POTGAIN", "POTDEV" and "DA" unanswered, answers "PSUDO" with a bare R8 and
-// text lines, and "RSSI" and "CSWITCH" with a type-8 record at address 128 carrying the value.
+// text lines, and "RSSI" and "CSWITCH" with one closing record carrying the value (as the
+// program's own diagnostics simulator answers them).
 // Faults are switched on per step and per occurrence (ModemFault): the line lost on its way, the
 // reply lost, late, garbled or preceded by a stray status. Replies leave after replyDelayMs and
 // then take their wire time on the cable.
@@ -113,7 +114,7 @@ struct ModemManner {
     bool answersTestModes;  // "BALANCE", "PSUDO" acknowledged
     bool patternText;       // "PSUDOnn": a bare R8, the pattern's header and nn numbered text lines
     bool answersRam;        // "DA" answered
-    bool valuesAt128;       // "RSSI", "CSWITCH": one R8 at address 128 carrying the value
+    bool rssiValue;         // "RSSI": one R8 at 0 carrying the RSSI value (else a diagnostic block)
     friend void PrintTo(const ModemManner& m, std::ostream* os) { *os << m.name; }
 };
 // clang-format off
@@ -261,7 +262,7 @@ public:
     // switchSetting as its one data byte; "PSUDOnn", "POTGAINnn", "POTDEVnn" acknowledged (as
     // the manner has it).
     int switchSetting = 0;
-    int rssiValue = 0;                  // the value an R8 at 128 carries for "RSSI"
+    int rssiLevel = 0;                  // the value "RSSI" gets from a modem that answers with one
     std::vector<int> pseudoCommands;    // counts of the "PSUDO" commands taken
     std::vector<int> potCommands;       // values of the "POTGAIN" and "POTDEV" commands taken
 
@@ -310,7 +311,7 @@ std::string StatusRecord(int status);      // R8 with that status byte
 std::string EndRecord();                   // "R9030000FC"
 std::string DataRecord(std::int32_t address, const std::uint8_t* data, int count);
 std::string SwitchRecord(int setting);     // R8 at 0 carrying one data byte
-std::string ValueRecord(int value);        // R8 at 128 carrying one data byte (the K45 responder's)
+std::string ValueRecord(int value);        // R8 at 0 carrying one data byte
 std::string StrayStatusRecord();           // R8 at address 3
 // The record with its checksum spoilt.
 std::string Garbled(const std::string& record);

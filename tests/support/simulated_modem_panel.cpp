@@ -11,23 +11,21 @@ namespace k45::test {
 namespace {
 const std::string kCrLf = "\r\n";
 
-// The one-byte-address type-8 record "R8" count 03, address byte `high`, value, checksum.
-std::string ShortAddressRecord(int high, int value) {
-    const int b = value & 0xFF;
-    return "R8" + ByteToHex2(3) + ByteToHex2(high) + ByteToHex2(b) + ByteToHex2(255 - ((3 + high + b) & 0xFF));
-}
 }  // namespace
 
-std::string SwitchRecord(int setting) { return ShortAddressRecord(0, setting); }
+std::string ValueRecord(int value) {
+    const int b = value & 0xFF;
+    return "R8" + ByteToHex2(3) + ByteToHex2(0) + ByteToHex2(b) + ByteToHex2(255 - ((3 + b) & 0xFF));
+}
 
-std::string ValueRecord(int value) { return ShortAddressRecord(0x80, value); }
+std::string SwitchRecord(int setting) { return ValueRecord(setting); }
 
 void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
     std::vector<std::string> pieces;
     switch (step) {
     case ModemStep::Rssi:
-        if (manner.valuesAt128) {
-            answer({ValueRecord(rssiValue) + kCrLf});
+        if (manner.rssiValue) {
+            if (!now(ModemFault::NoAck)) answer({ValueRecord(rssiLevel) + kCrLf});
             return;
         }
         pieces = diagAnswer(diagBlock);
@@ -35,8 +33,7 @@ void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
         answer(pieces, nextDiagDelay(), diagRecordGapMs);
         return;
     case ModemStep::Switch:
-        if (manner.valuesAt128) answer({ValueRecord(7) + kCrLf});
-        else if (!now(ModemFault::NoAck)) answer({SwitchRecord(switchSetting) + kCrLf});
+        if (!now(ModemFault::NoAck)) answer({SwitchRecord(switchSetting) + kCrLf});
         return;
     case ModemStep::Psudo: {
         const int count = HexToByte(line.substr(5, 2));

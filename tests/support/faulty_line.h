@@ -1,0 +1,97 @@
+#pragma once
+// A far end's serial device with one fault on one line, as a bench line misbehaves, for far
+// ends that answer through a port object of their own (the program's diagnostics simulator on
+// the secondary port): the far end reads and writes through it, and it passes everything on
+// to the device it wraps (an end of the null-modem cable) but for the fault.
+//
+// The fault strikes the `occurrence`-th line the far end receives that `matches` takes:
+//   LineLost     the line never reaches the far end
+//   Silence      the far end's answer to it never leaves
+//   Late         its answer leaves `arg` ms later (what the far end writes after it waits behind)
+//   GarbleAck    the answer's closing record (type 8 at address 0) arrives with a bad checksum
+//   GarbleEnd    its end record (type 9) likewise
+//   GarbleData   its data record number `arg` (from 0) likewise
+//   StrayStatus  a type-8 record at address 3 comes just before its closing record
+// The answer to a line is what the far end writes after the line reached it and before the next
+// line does (the simulator answers at once). Lines reach the far end whole.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_device.h"
+#include "support/simulated_modem.h"
+#include "support/virtual_scheduler.h"
+
+namespace k45::test {
+
+class FaultyLineDevice : public SerialDevice {
+public:
+    struct Fault {
+        ModemFault::Kind kind = ModemFault::Silence;
+        std::function<bool(const std::string& line)> matches;  // the line without its CR
+        int occurrence = 1;
+        int arg = 0;
+    };
+
+    FaultyLineDevice(SerialDevice& inner, VirtualScheduler& scheduler) : inner_(inner), sched_(scheduler) {}
+
+    // Arms one fault (replacing the one armed before; the count of matching lines starts anew).
+    void arm(Fault fault);
+    void disarm() { armed_ = false; }
+    // The fault has struck (on the line, or on its answer once that is written).
+    bool struck() const { return struck_; }
+    // The lines the far end received, in order (lost ones not among them).
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // ---- SerialDevice: all passed on to the wrapped device, but input and output.
+    void setPortNumber(int n) override { inner_.setPortNumber(n); }
+    int portNumber() const override { return inner_.portNumber(); }
+    bool setSettings(const PortSettings& s, std::string* e) override { return inner_.setSettings(s, e); }
+    PortSettings settings() const override { return inner_.settings(); }
+    bool open(std::string* e) override { return inner_.open(e); }
+    void drainOutput() override { inner_.drainOutput(); }
+    void close() override { inner_.close(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    std::string deviceName() const override { return inner_.deviceName(); }
+    void setBufferSizes(int i, int o) override { inner_.setBufferSizes(i, o); }
+    int outputBufferSize() const override { return inner_.outputBufferSize(); }
+    bool setRts(bool on, std::string* e) override { return inner_.setRts(on, e); }
+    bool rts() const override { return inner_.rts(); }
+    bool setDtr(bool on, std::string* e) override { return inner_.setDtr(on, e); }
+    bool dtr() const override { return inner_.dtr(); }
+    bool setHandshaking(int m, std::string* e) override { return inner_.setHandshaking(m, e); }
+    int handshaking() const override { return inner_.handshaking(); }
+    bool cts() const override { return inner_.cts(); }
+    bool dsr() const override { return inner_.dsr(); }
+    bool cd() const override { return inner_.cd(); }
+    bool setBreak(bool on, std::string* e) override { return inner_.setBreak(on, e); }
+    std::string readInput() override;
+    bool write(const std::string& bytes, std::string* error) override;
+    int outputCount() const override;
+    void setReceiveThreshold(int bytes) override { inner_.setReceiveThreshold(bytes); }
+    int inputCount() const override;
+    void setEventHandler(std::function<void(int)> handler) override { inner_.setEventHandler(std::move(handler)); }
+    std::string deviceLostReason() const override { return inner_.deviceLostReason(); }
+
+private:
+    // The answer's records with the fault applied.
+    std::string Spoil(const std::string& bytes);
+    void Release();
+
+    SerialDevice& inner_;
+    VirtualScheduler& sched_;
+    Fault fault_;
+    bool armed_ = false;
+    bool struck_ = false;
+    int seen_ = 0;
+    bool answering_ = false;  // what is written now answers the struck line
+    int dataRecords_ = 0;     // data records of that answer so far
+    std::string partial_;     // received bytes of a line not yet whole
+    std::string spoilPartial_;
+    std::vector<std::string> lines_;
+    std::string held_;        // a late answer and what came after it
+    bool holding_ = false;
+};
+
+}  // namespace k45::test
