@@ -9,6 +9,7 @@
 #include "model/app_state.h"
 #include "platform/dialogs.h"
 #include "serial/class_comm.h"
+#include "serial/reassign_ports.h"
 #include "serial/tx_modes.h"
 
 namespace k45 {
@@ -328,32 +329,25 @@ void PortSettingsDialogue::OK() {
     }
     if (!ConfirmUnusableDevices()) return;
     // A port that should be open but is not (its device lost, a reopen that failed) opens
-    // again with what is chosen now.
-    const bool wasOpen[2] = {ports[0]->GetCommPortOpen() || ports[0]->OpenWanted(),
-                             ports[1]->GetCommPortOpen() || ports[1]->OpenWanted()};
-    const int before[2] = {ports[0]->settings().portNumber, ports[1]->settings().portNumber};
-    ports[0]->CloseCommPort();
-    ports[1]->CloseCommPort();
-    Apply(*ports[0], choice_.side[0]);
-    Apply(*ports[1], choice_.side[1]);
-    // A loss told belongs to its device: when a port takes the other's number, it takes the
-    // other's told loss with it, so the same loss is not told again.
-    if (ports[0]->settings().portNumber == before[1] || ports[1]->settings().portNumber == before[0])
-        ports[0]->ExchangeDeviceLosses(*ports[1]);
-
-    // The devices go to the map before the ports reopen, so a port whose device changed opens
-    // the new one before anything else is sent.
-    std::map<int, std::string> changed;
-    for (const auto& [n, path] : devices_)
-        if (storedDevices_[n] != path) changed[n] = path;
-    std::string error;
-    if (!WritePortDevices(MapFile(), changed, &error)) {
-        ShowMessage(links_.services.dialogs, {"Could not save the devices of the ports in " + MapFile() + "\r\n" + error,
-                                              "Port Settings", MsgButtons::OK, MsgIcon::Exclamation});
-    }
-    // A port that will not reopen with the new settings has said so in its own message.
-    if (wasOpen[0]) (void)ports[0]->OpenCommPort();
-    if (wasOpen[1]) (void)ports[1]->OpenCommPort();
+    // again with what is chosen now. The devices go to the map before the ports reopen, so a
+    // port whose device changed opens the new one before anything else is sent.
+    ReassignPorts(
+        *ports[0], *ports[1],
+        [&] {
+            Apply(*ports[0], choice_.side[0]);
+            Apply(*ports[1], choice_.side[1]);
+        },
+        [&] {
+            std::map<int, std::string> changed;
+            for (const auto& [n, path] : devices_)
+                if (storedDevices_[n] != path) changed[n] = path;
+            std::string error;
+            if (!WritePortDevices(MapFile(), changed, &error)) {
+                ShowMessage(links_.services.dialogs,
+                            {"Could not save the devices of the ports in " + MapFile() + "\r\n" + error, "Port Settings",
+                             MsgButtons::OK, MsgIcon::Exclamation});
+            }
+        });
     view_.CloseWindow();
 }
 

@@ -5,6 +5,7 @@
 #include "wiring/tool_window_ids.h"
 #include "wiring/window_interfaces.h"
 #include "serial/class_comm.h"
+#include "serial/reassign_ports.h"
 
 namespace k45 {
 namespace {
@@ -46,20 +47,12 @@ void SwapCommPorts(AppContext& ctx) {
 
     // A port that should be open opens on its new device, also one that is closed now (its
     // device lost, a reopen that failed) while its windows still use it.
-    const bool primaryOpen = primary->GetCommPortOpen() || primary->OpenWanted();
     const PortChoice fromSecondary = Read(*secondary);
-    const bool secondaryOpen = secondary->GetCommPortOpen() || secondary->OpenWanted();
     const PortChoice fromPrimary = Read(*primary);
-
-    primary->CloseCommPort();
-    secondary->CloseCommPort();
-    Write(*primary, fromSecondary);
-    Write(*secondary, fromPrimary);
-    // A device's loss, told once, stays told on whichever port now opens that device.
-    primary->ExchangeDeviceLosses(*secondary);
-    // Each reports its own failure; one that fails to reopen stays closed.
-    if (primaryOpen) (void)primary->OpenCommPort(true);
-    if (secondaryOpen) (void)secondary->OpenCommPort(true);
+    ReassignPorts(*primary, *secondary, [&] {
+        Write(*primary, fromSecondary);
+        Write(*secondary, fromPrimary);
+    });
 
     ToolForm* portSettings = ctx.form(ToolWindow::formPortSettings);
     if (portSettings && portSettings->loaded()) {
