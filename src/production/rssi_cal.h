@@ -103,6 +103,7 @@ public:
     void Load() override;
     void Clear() override;
     int levelIndex() const { return levelIndex_; }
+    const RssiCalPoints& rssiPoints() const { return rssiPoints_; }
 
 protected:
     void ShowPointLabels() override;

@@ -117,9 +117,9 @@ std::optional<ExchangeReply> ReplyExchange::TakeLine() {
 }
 
 void ReplyExchange::TimedOut() {
-    // An unkey whose own reply may have been taken for another line's goes once more before
-    // its silence counts.
-    if (doubt_ && !repeated_ && options_.unkeys && lineUp()) {
+    // A line whose own reply may have been taken for another line's (an unkey, a reading, a
+    // programming record) goes once more before its silence counts.
+    if (doubt_ && !repeated_ && options_.trust == ReplyTrust::Own && lineUp()) {
         doubt_ = false;
         repeated_ = true;
         if (classComm* p = port()) p->modemLine().SkipUnderWay(tag());

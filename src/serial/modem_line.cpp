@@ -100,10 +100,12 @@ void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
 
 void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
     if (!tag) return;
+    // A copy the modem received answers right behind the answer taken; the copy of a line it
+    // missed answers nothing, and its doubt must not outlast the next line's reply.
     for (Claim& c : claims_)
         if (c.tag == tag) {
             c.awaited = false;
-            c.untilMs = std::min(c.untilMs, nowMs + c.lapseMs);
+            c.untilMs = std::min(c.untilMs, nowMs + c.lapseMs / 2);
         }
 }
 

@@ -44,11 +44,12 @@
 // each cost at most one resend, and an unkey or a reading is never taken from another line's
 // reply. What is in doubt lapses on its own clock: a line not every modem answers a response
 // time after it went out (a modem that answers it answers at once), a line posted without
-// waiting after twice that, a copy left over after a resend twice that after the answer (a
-// modem slow to answer the first copy answers the second a time-out later), a line given up
-// after four response times (a slow modem's reply can be a second
-// late), or after one response time when a reply that may have been its own went to an earlier
-// line (else one lost reply would pass its doubt on from request to request). An awaited line
+// waiting after twice that, a copy left over after a resend a response time after the answer
+// (the modem answers a copy it received right behind the answer taken; the copy of a line it
+// missed brings nothing, and its doubt must not cost the next line a resend), a line given up
+// after four response times (a slow modem's reply can be a second late), or after one response
+// time when a reply that may have been its own went to an earlier line (else one lost reply
+// would pass its doubt on from request to request). An awaited line
 // lapses only if its sender neither waits nor resends for four response times. Opening or
 // closing the port ends everything.
 //

@@ -168,7 +168,8 @@ TEST_F(TuneReplyForms, DiagnosticsAreShown) {
 
 // Another exchange on the same port asks for diagnostics just before the poll, and the modem,
 // answering it slowly, leaves the poll unanswered: that reply is not the poll's. Nothing of it
-// is shown, and its records do not keep the poll waiting.
+// is shown; since it may have been the poll's own, the poll goes once more before its silence
+// counts, and then the poll is over.
 TEST_F(TuneReplyForms, AnotherExchangesReplyIsNotThePolls) {
     modem.diagBlock = TuneBlock(11, 0);
     modem.diagDelaysMs = {400};
@@ -183,7 +184,8 @@ TEST_F(TuneReplyForms, AnotherExchangesReplyIsNotThePolls) {
     ASSERT_EQ(dlg.dialogState(), TuneDialogState::AwaitingDiagnostics);
     const std::int64_t polled = sched.nowMs();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::Idle; }, 3000));
-    EXPECT_EQ(sched.nowMs() - polled, 500);
+    EXPECT_EQ(sched.nowMs() - polled, 1000);
+    EXPECT_EQ(hostWrites("AS").size(), 3u);
     sched.advance(900);  // the other reply has come, the next poll has not gone
     EXPECT_EQ(view.diagValue, "");
     EXPECT_EQ(view.battery, "");

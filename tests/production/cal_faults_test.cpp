@@ -1,0 +1,638 @@
+// Power Cal and RSSI Cal against a modem that leaves one reply late, lost or garbled. In every
+// manner of modem, with one fault at each step where a window asks the modem something, the
+// calibration goes on after at most one resend, stores only the modem's answers to its own
+// requests, keys nothing after an unkey and says nothing the modem did not confirm. The checks
+// read the wire: what the host wrote, what the modem received and what it answered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "production/cal_views.h"
+#include "production/panel_bench.h"
+#include "production/power_cal.h"
+#include "production/rssi_cal.h"
+#include "programming/radio_off.h"
+#include "tuning/tune_math.h"
+
+namespace k45::test {
+namespace {
+
+struct TimedBox {
+    std::int64_t atMs;
+    std::string text;
+};
+
+// Every box with the moment it was shown; each is answered No (the save questions: nothing is
+// written, the points stay in the window).
+struct TimedDialogs : ScriptedDialogs {
+    explicit TimedDialogs(VirtualScheduler& s) : sched(s) { answerAllBoxes(MsgAnswer::No); }
+    MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) override {
+        shown.push_back({sched.nowMs(), text});
+        return ScriptedDialogs::messageBox(text, title, buttons, icon);
+    }
+    VirtualScheduler& sched;
+    std::vector<TimedBox> shown;
+};
+
+struct Reading {
+    std::int64_t atMs;
+    int value;
+};
+
+struct TimedPowerView : RecordingPowerView {
+    explicit TimedPowerView(VirtualScheduler& s) : sched(s) {}
+    void SetPowerReading(const std::string& d, const std::string& h) override {
+        RecordingPowerView::SetPowerReading(d, h);
+        shown.push_back({sched.nowMs(), std::stoi(d)});
+    }
+    VirtualScheduler& sched;
+    std::vector<Reading> shown;
+};
+
+struct TimedRssiView : RecordingRssiView {
+    explicit TimedRssiView(VirtualScheduler& s) : sched(s) {}
+    void SetRssiReading(const std::string& d, const std::string& h) override {
+        RecordingRssiView::SetRssiReading(d, h);
+        shown.push_back({sched.nowMs(), std::stoi(d)});
+    }
+    VirtualScheduler& sched;
+    std::vector<Reading> shown;
+};
+
+// The i-th "AT" the modem answers brings the value 20 + 3i, as forward power (Power Cal) and as
+// RSSI (RSSI Cal): a reading names the request it answers, and a reading kept from an earlier
+// request is told from its neighbours even after the rise of the monotonic rule.
+constexpr int kFirstValue = 20;
+constexpr int kValueStep = 3;
+constexpr int kSampleValues = 77;
+
+SimulatedModem::DiagBlock SampleBlock(int value) {
+    SimulatedModem::DiagBlock b{};
+    b[2] = 1;
+    b[6] = 100;             // temperature
+    b[7] = value;           // current RSSI
+    b[2 * 10 + 8] = value;  // the High set's forward power
+    return b;
+}
+
+// The step a line belongs to, as the modem counts its occurrences.
+bool OfStep(const std::string& line, ModemStep step) {
+    switch (step) {
+    case ModemStep::Tune: return line.rfind("T1", 0) == 0;
+    case ModemStep::Sample: return line == "AT";
+    case ModemStep::Clear: return line == "AR";
+    case ModemStep::EndTest: return line == "T0";
+    default: return false;
+    }
+}
+
+// A line the modem received and the reply it wrote for it.
+struct LineReply {
+    std::string line;
+    std::int64_t receivedMs = 0;
+    bool answered = false;                  // the modem wrote a reply
+    bool intact = false;                    // its closing record passes its check
+    std::optional<std::int64_t> arrivedMs;  // its closing record was off the wire then
+};
+
+class CalFaultBench : public PanelBench {
+protected:
+    CalFaultBench() {
+        ctx.state.dialogs = &boxes;
+        host.onClose = [this] {
+            if (power.loaded()) power.Unload();
+            if (rssi.loaded()) rssi.Unload();
+        };
+        for (int i = 0; i < kSampleValues; ++i) modem.samples.push_back(SampleBlock(kFirstValue + kValueStep * i));
+        modem.diagBlock = SampleBlock(1);  // no request's value: more requests than samples
+    }
+
+    // ---- faults, armed at a moment the modem has taken every line written so far
+
+    void Arm(const ModemFault& f) {
+        armed_.push_back({f, Seen(f.step)});
+        modem.addFault(f);
+    }
+
+    // ---- the operator
+
+    void OpenPowerCal() {
+        power.Load();
+        power.Activate();
+        ASSERT_TRUE(sched.advanceUntil(
+            [&] {
+                return power.parametersTaken() && power.dialogState() == CalibrationState::Idle && !Sent("T1").empty();
+            },
+            30000));
+        LearnRecords(power.tuneRecord());
+    }
+
+    // Every record a window sends is its point's, keyed or not, at one power value or another.
+    void LearnRecords(TuneRecord t) {
+        for (int p = 0; p < 256; ++p) {
+            t.powerValue = static_cast<std::int16_t>(p);
+            t.txSelected = kTrue;
+            t.synthFrequency = t.txFrequency;
+            keyedLines_.insert(TuneLine(t));
+            t.txSelected = kFalse;
+            t.synthFrequency = t.rxFrequency;
+            receiveLines_.insert(TuneLine(t));
+        }
+    }
+
+    // Five points: OK keys, PgUp trims, OK captures; each as soon as the window is idle again.
+    // atPoint(p) runs at the start of point p (-1: before the window opens).
+    void RunPowerCal(const std::function<void(int)>& atPoint) {
+        atPoint(-1);
+        OpenPowerCal();
+        if (HasFatalFailure()) return;
+        auto idle = [&] { return power.dialogState() == CalibrationState::Idle; };
+        for (int p = 0; p < PowerCalDialogue::kPoints; ++p) {
+            SCOPED_TRACE("point " + std::to_string(p));
+            atPoint(p);
+            keyingMs_.push_back(sched.nowMs());
+            power.OK();
+            ASSERT_TRUE(power.transmitSelected());
+            ASSERT_TRUE(sched.advanceUntil(idle, 10000));
+            keyingMs_.push_back(sched.nowMs());
+            power.KeyDown(keyPageUp, 0);
+            ASSERT_TRUE(sched.advanceUntil(idle, 10000));
+            captures_.push_back({powerView.shown.size(), power.pointIndex()});
+            power.OK();
+            ASSERT_EQ(power.dialogState(), CalibrationState::AwaitingCapture);
+            ASSERT_TRUE(
+                sched.advanceUntil([&] { return power.pointIndex() == p + 1 && (idle() || !power.loaded()); }, 15000));
+        }
+        // The last point's receive record, acknowledged, brings the save question.
+        ASSERT_TRUE(sched.advanceUntil([&] { return !power.loaded(); }, 10000));
+    }
+
+    // Six levels: OK as soon as the window is idle with no readings being taken. atLevel(l) runs
+    // just before the OK of level l (-1: before the window opens).
+    void RunRssiCal(const std::function<void(int)>& atLevel) {
+        atLevel(-1);
+        rssi.Load();
+        rssi.Activate();
+        ASSERT_TRUE(sched.advanceUntil(
+            [&] {
+                return rssi.parametersTaken() && rssi.dialogState() == CalibrationState::Idle && !Sent("T1").empty();
+            },
+            30000));
+        LearnRecords(rssi.tuneRecord());
+        for (int l = 0; l < RssiCalDialogue::kLevels; ++l) {
+            SCOPED_TRACE("level " + std::to_string(l));
+            ASSERT_TRUE(sched.advanceUntil(
+                [&] { return rssi.dialogState() == CalibrationState::Idle && rssi.sampleCount() == 4; }, 10000));
+            atLevel(l);
+            oks_.push_back(rssiView.shown.size());
+            rssi.OK();
+            ASSERT_TRUE(sched.advanceUntil([&] { return rssi.levelIndex() == l + 1 || !rssi.loaded(); }, 30000));
+        }
+        // The two save questions, then the window closes.
+        ASSERT_FALSE(rssi.loaded());
+    }
+
+    // ---- the wire
+
+    // What the modem received of a step, lost lines included, in order: as the modem counts.
+    int Seen(ModemStep step) const {
+        int n = 0;
+        for (const auto* log : {&modem.received, &modem.lost})
+            for (const auto& l : *log) n += OfStep(l.text, step) ? 1 : 0;
+        return n;
+    }
+
+    // Whether an armed Silence fault kept the modem from answering a line it received.
+    bool Silenced(const ReceivedLine& line) const {
+        for (const auto& [f, base] : armed_) {
+            if (f.kind != ModemFault::Silence || !OfStep(line.text, f.step)) continue;
+            // Its occurrence as the modem counted: lines of the step received or lost before it.
+            int n = 0;
+            for (const auto* log : {&modem.received, &modem.lost})
+                for (const auto& l : *log) n += OfStep(l.text, f.step) && l.atMs < line.atMs ? 1 : 0;
+            const int k = n - base;
+            if (k >= f.after && (f.times < 0 || k < f.after + f.times)) return true;
+        }
+        return false;
+    }
+
+    // Every line the modem received with its reply. The modem answers in order and closes each
+    // reply with one type-8 record at address 0: the n-th closing record on the wire is the
+    // n-th answered line's.
+    std::vector<LineReply> Replies() const {
+        struct Close {
+            std::int64_t arrivedMs;
+            bool intact;
+        };
+        std::vector<Close> closes;
+        for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
+            for (std::size_t at = c.bytes.find("R80200"); at != std::string::npos; at = c.bytes.find("R80200", at + 1))
+                closes.push_back({c.endUs / 1000, c.bytes.compare(at, 8, AckRecord()) == 0});
+        }
+        std::vector<LineReply> r;
+        std::size_t next = 0;
+        for (const ReceivedLine& l : modem.received) {
+            LineReply lr;
+            lr.line = l.text;
+            lr.receivedMs = l.atMs;
+            if (!Silenced(l) && next < closes.size()) {
+                lr.answered = true;
+                lr.intact = closes[next].intact;
+                if (closes[next].arrivedMs >= 0) lr.arrivedMs = closes[next].arrivedMs;
+                ++next;
+            }
+            r.push_back(lr);
+        }
+        return r;
+    }
+
+    // The wire as a time line, for a failure's message: host lines, the modem's records.
+    std::string WireLog() const {
+        std::vector<std::pair<std::int64_t, std::string>> events;
+        for (const HostWrite& w : hostWrites()) {
+            const std::string l = Line(w.bytes);
+            events.push_back({w.atMs, "host  " + (Keyed(l) ? "T1 keyed" : l.rfind("T1", 0) == 0 ? "T1 receive" : l)});
+        }
+        for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
+            std::string b = c.bytes;
+            for (char& ch : b)
+                if (ch == '\r' || ch == '\n') ch = ' ';
+            events.push_back({c.endUs / 1000, "modem " + b.substr(0, 60)});
+        }
+        for (const TimedBox& b : boxes.shown) events.push_back({b.atMs, "box   " + b.text});
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string r;
+        for (const auto& [t, e] : events) r += std::to_string(t) + "  " + e + "\n";
+        return r;
+    }
+
+    bool Keyed(const std::string& line) const { return keyedLines_.count(line) > 0; }
+    bool Unkeys(const std::string& line) const { return line == "T0" || (line.rfind("T1", 0) == 0 && !Keyed(line)); }
+
+    // ---- the checks
+
+    // "Turned off" is said only when the last radio line the modem received before the message
+    // unkeyed it and its own reply came back whole before the message.
+    void ExpectOffOnlyWhenConfirmed() const {
+        const std::vector<LineReply> replies = Replies();
+        for (const TimedBox& b : boxes.shown) {
+            if (b.text != kTxOffText && b.text != kPointNotTakenText && b.text != kTxOffLaterText) continue;
+            const LineReply* last = nullptr;
+            for (const LineReply& r : replies)
+                if (r.receivedMs <= b.atMs && (r.line.rfind("T1", 0) == 0 || r.line == "T0")) last = &r;
+            ASSERT_NE(last, nullptr) << b.text;
+            EXPECT_TRUE(Unkeys(last->line)) << "at " << b.atMs << " ms: " << b.text;
+            EXPECT_TRUE(last->answered && last->intact && last->arrivedMs && *last->arrivedMs <= b.atMs)
+                << "at " << b.atMs << " ms: " << b.text << "; the unkey received at " << last->receivedMs
+                << " ms was not answered before";
+        }
+    }
+
+    // A keyed record goes out after an unkey only when the operator keyed the radio since.
+    void ExpectNoKeyingAfterAnUnkey() const {
+        std::optional<std::int64_t> unkeyAt;
+        for (const HostWrite& w : hostWrites()) {
+            const std::string line = Line(w.bytes);
+            if (line.rfind("T1", 0) == 0) {
+                ASSERT_TRUE(Keyed(line) || receiveLines_.count(line) > 0) << line;
+            }
+            if (Unkeys(line)) {
+                unkeyAt = w.atMs;
+            } else if (Keyed(line) && unkeyAt) {
+                const bool operatorKeyed = std::any_of(keyingMs_.begin(), keyingMs_.end(),
+                                                       [&](std::int64_t a) { return a >= *unkeyAt && a <= w.atMs; });
+                EXPECT_TRUE(operatorKeyed)
+                    << "keyed record at " << w.atMs << " ms after the unkey at " << *unkeyAt << " ms";
+            }
+        }
+    }
+
+    // Every reading shown is the modem's answer to a request of its own: an "AT" the modem
+    // received after the last `since` line written before the reading ("AR": the capture of the
+    // point; "AT": the request the poll waits for).
+    void ExpectReadingsAnswerTheirOwnRequest(const std::vector<Reading>& shown, const std::string& since) const {
+        std::vector<std::int64_t> answered;
+        for (const LineReply& r : Replies())
+            if (r.line == "AT" && r.answered) answered.push_back(r.receivedMs);
+        ASSERT_LT(answered.size(), static_cast<std::size_t>(kSampleValues));
+        for (const Reading& s : shown) {
+            const int i = (s.value - kFirstValue) / kValueStep;
+            ASSERT_TRUE(s.value >= kFirstValue && (s.value - kFirstValue) % kValueStep == 0 &&
+                        static_cast<std::size_t>(i) < answered.size())
+                << "reading " << s.value << " at " << s.atMs << " ms answers no request";
+            std::int64_t boundary = -1;
+            for (const HostWrite& w : hostWrites())
+                if (w.atMs < s.atMs && Line(w.bytes) == since) boundary = w.atMs;
+            EXPECT_GE(answered[static_cast<std::size_t>(i)], boundary)
+                << "reading " << s.value << " shown at " << s.atMs << " ms answers the \"AT\" received at "
+                << answered[static_cast<std::size_t>(i)] << " ms, before the \"" << since << "\" of " << boundary
+                << " ms";
+        }
+    }
+
+    // A point the modem answered is never reported as unanswered: with one fault and a resend to
+    // spare, nothing is given up.
+    void ExpectNothingReportedUnanswered() const {
+        for (const TimedBox& b : boxes.shown)
+            EXPECT_EQ(b.text.find("Modem not responding"), std::string::npos) << "at " << b.atMs << " ms: " << b.text;
+    }
+
+    // Power Cal resends a line at once: the same line twice in a row.
+    int Resends() const {
+        int n = 0;
+        std::string previous;
+        for (const HostWrite& w : hostWrites()) {
+            n += w.bytes == previous ? 1 : 0;
+            previous = w.bytes;
+        }
+        return n;
+    }
+
+    // RSSI Cal repeats a step after its fourth time-out: a line after seconds of silence.
+    int Repeats() const {
+        int n = 0;
+        std::optional<std::int64_t> previous;
+        for (const HostWrite& w : hostWrites()) {
+            if (previous && w.atMs - *previous >= 3 * RssiSampleDialogue::kResponseMs) ++n;
+            previous = w.atMs;
+        }
+        return n;
+    }
+
+    bool Asked(const std::string& question) const {
+        return std::any_of(boxes.shown.begin(), boxes.shown.end(),
+                           [&](const TimedBox& b) { return b.text == question; });
+    }
+
+    void ExpectPowerCalWent() const {
+        ExpectOffOnlyWhenConfirmed();
+        ExpectNoKeyingAfterAnUnkey();
+        ExpectReadingsAnswerTheirOwnRequest(powerView.shown, "AR");
+        ExpectNothingReportedUnanswered();
+        EXPECT_LE(Resends(), 1);
+        EXPECT_TRUE(Asked("Do you want to Save Power Table?"));
+        // Each point is the reading shown last by the last capture of that point.
+        const auto& stored = power.powerPoints().adReading;
+        for (int k = 0; k < PowerCalDialogue::kPoints; ++k) {
+            std::optional<std::size_t> from, to;
+            for (std::size_t c = 0; c < captures_.size(); ++c)
+                if (captures_[c].point == k) {
+                    from = captures_[c].shown;
+                    to = c + 1 < captures_.size() ? captures_[c + 1].shown : powerView.shown.size();
+                }
+            ASSERT_TRUE(from && *to > *from) << "point " << k << " has no reading of its own";
+            EXPECT_EQ(stored[static_cast<std::size_t>(k)], powerView.shown[*to - 1].value) << "point " << k;
+        }
+        EXPECT_TRUE(Unkeys(LastRadioCommand()));
+    }
+
+    void ExpectRssiCalWent() const {
+        ExpectOffOnlyWhenConfirmed();
+        ExpectNoKeyingAfterAnUnkey();
+        ExpectReadingsAnswerTheirOwnRequest(rssiView.shown, "AT");
+        ExpectNothingReportedUnanswered();
+        EXPECT_LE(Repeats(), 1);
+        EXPECT_TRUE(Asked("Do you want to Save RSSI Table?"));
+        // Each level is the average of the four readings after its OK.
+        ASSERT_EQ(oks_.size(), static_cast<std::size_t>(RssiCalDialogue::kLevels));
+        for (std::size_t l = 0; l < oks_.size(); ++l) {
+            ASSERT_GE(rssiView.shown.size(), oks_[l] + 4);
+            std::array<std::int16_t, 4> four{};
+            for (std::size_t i = 0; i < 4; ++i) four[i] = static_cast<std::int16_t>(rssiView.shown[oks_[l] + i].value);
+            EXPECT_EQ(rssi.rssiPoints().adReading[l], AverageOfFour(four)) << "level " << l;
+        }
+    }
+
+    // The value the modem answered to the first "AT" it takes from now on.
+    int NextSampleValue() const {
+        int answered = 0;
+        for (const LineReply& r : Replies()) answered += r.line == "AT" && r.answered ? 1 : 0;
+        return kFirstValue + kValueStep * answered;
+    }
+
+    struct Capture {
+        std::size_t shown;  // readings shown before it
+        int point;
+    };
+    TimedDialogs boxes{sched};
+    TimedPowerView powerView{sched};
+    TimedRssiView rssiView{sched};
+    PowerCalDialogue power{Links(), powerView};
+    RssiCalDialogue rssi{Links(), rssiView};
+    std::vector<std::pair<ModemFault, int>> armed_;  // each with the step's lines seen before it
+    std::set<std::string> keyedLines_, receiveLines_;
+    std::vector<std::int64_t> keyingMs_;  // the operator keyed the radio (OK, or PgUp while keyed)
+    std::vector<Capture> captures_;
+    std::vector<std::size_t> oks_;  // readings shown before each level's OK
+};
+
+// ---- one fault at each step, in every manner of modem
+
+enum class Window { PowerCal, RssiCal };
+
+// A step where the window asks the modem something: the occurrence of the modem's step it is,
+// counted from the start of a point (-1: from before the window opens).
+struct CalStep {
+    const char* name;
+    ModemStep step;
+    int point;
+    int after;
+    bool data;         // the reply carries data records
+    bool beforeTxOff;  // a record the next Tx-off record (an unkey of another text) follows within a second
+};
+// clang-format off
+const CalStep kPowerSteps[] = {
+    {"receive record at set-up",       ModemStep::Tune,   -1, 0, false, true},
+    {"keyed record",                   ModemStep::Tune,    1, 0, false, true},
+    {"trimmed keyed record",           ModemStep::Tune,    1, 1, false, true},
+    {"AR",                             ModemStep::Clear,   1, 0, false, false},
+    {"Tx-off record",                  ModemStep::Tune,    1, 2, false, false},
+    {"AT",                             ModemStep::Sample,  1, 0, true,  false},
+    {"receive record after the point", ModemStep::Tune,    1, 3, false, true},
+    {"unkey after the last point",     ModemStep::Tune,    4, 3, false, false},
+};
+const CalStep kRssiSteps[] = {
+    {"receive record at set-up",       ModemStep::Tune,   -1, 0, false, false},
+    {"AT first reading",               ModemStep::Sample,  1, 0, true,  false},
+    {"AT second reading",              ModemStep::Sample,  1, 1, true,  false},
+};
+const char* const kMannerNames[] = {"Responder", "Terse", "Lenient"};
+// clang-format on
+
+struct FaultRow {
+    Window window;
+    int manner;  // in kModemManners
+    LineFault fault;
+    CalStep step;
+    std::string name;
+    friend void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
+};
+
+std::string CamelCase(const std::string& words) {
+    std::string r;
+    bool up = true;
+    for (char c : words) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            up = true;
+            continue;
+        }
+        r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        up = false;
+    }
+    return r;
+}
+
+std::vector<FaultRow> Rows() {
+    std::vector<FaultRow> rows;
+    for (const Window w : {Window::PowerCal, Window::RssiCal}) {
+        const bool isPower = w == Window::PowerCal;
+        const int responseMs = isPower ? PowerCalDialogue::kResponseMs : RssiSampleDialogue::kResponseMs;
+        std::vector<CalStep> steps;
+        if (isPower) steps.assign(std::begin(kPowerSteps), std::end(kPowerSteps));
+        else steps.assign(std::begin(kRssiSteps), std::end(kRssiSteps));
+        for (int m = 0; m < 3; ++m)
+            for (const CalStep& s : steps) {
+                std::vector<LineFault> faults = LineFaults(responseMs);
+                if (s.data) faults.push_back({"data record garbled", ModemFault::GarbleData, 0});
+                for (const LineFault& f : faults)
+                    rows.push_back({w, m, f, s,
+                                    std::string(isPower ? "Power_" : "Rssi_") + kMannerNames[m] + "_" +
+                                        CamelCase(s.name) + "_" + CamelCase(f.name)});
+            }
+    }
+    return rows;
+}
+
+class CalFaults : public CalFaultBench, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(CalFaults, TheCalibrationGoesOnAndKeepsOnlyWhatTheModemAnswered) {
+    const FaultRow& row = GetParam();
+    modem.answerAs(kModemManners[row.manner]);
+    const ModemFault fault{row.fault.kind, row.step.step, row.fault.arg, 1, row.step.after};
+    auto arm = [&](int point) {
+        if (point == row.step.point) Arm(fault);
+    };
+    if (row.window == Window::PowerCal) {
+        RunPowerCal(arm);
+        if (!HasFatalFailure()) ExpectPowerCalWent();
+    } else {
+        RunRssiCal(arm);
+        if (!HasFatalFailure()) ExpectRssiCalWent();
+    }
+    if (HasFailure()) std::cout << WireLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CalFaults, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<FaultRow>& i) { return i.param.name; });
+
+// ---- single faults that once misled these windows
+
+class CalFaultsByManner : public CalFaultBench, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { modem.answerAs(kModemManners[GetParam()]); }
+};
+
+// A keyed record unanswered through its resends is given up and the radio sent its receive
+// record. The acknowledgement of the keyed record's last copy comes late, while the receive
+// record waits for its own, which never comes: the radio was not heard to turn off.
+TEST_P(CalFaultsByManner, PowerCalTakesNoLateAcknowledgementOfAGivenUpKeyedRecordForTheUnkeys) {
+    OpenPowerCal();
+    ASSERT_FALSE(HasFatalFailure());
+    Arm({ModemFault::Silence, ModemStep::Tune, 0, 3, 0});
+    Arm({ModemFault::Late, ModemStep::Tune, 1000, 1, 3});
+    Arm({ModemFault::Silence, ModemStep::Tune, 0, -1, 4});
+    keyingMs_.push_back(sched.nowMs());
+    power.OK();
+    ASSERT_TRUE(sched.advanceUntil([&] { return !boxes.shown.empty(); }, 20000));
+    // The scenario: the keyed record went four times, and the acknowledgement of the last copy
+    // came after the receive record had gone.
+    const std::vector<HostWrite> writes = hostWrites();
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [&](const HostWrite& w) { return Keyed(Line(w.bytes)); }), 4);
+    const std::vector<LineReply> replies = Replies();
+    const auto late =
+        std::find_if(replies.begin(), replies.end(), [&](const LineReply& r) { return Keyed(r.line) && r.answered; });
+    ASSERT_NE(late, replies.end());
+    const auto unkey = std::find_if(writes.begin(), writes.end(), [&](const HostWrite& w) {
+        return w.atMs > late->receivedMs && Unkeys(Line(w.bytes));
+    });
+    ASSERT_NE(unkey, writes.end());
+    ASSERT_TRUE(late->arrivedMs);
+    EXPECT_GT(*late->arrivedMs, unkey->atMs);
+
+    ExpectOffOnlyWhenConfirmed();
+    ExpectNoKeyingAfterAnUnkey();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, kMayTransmitText);
+    EXPECT_TRUE(power.keyed());
+    EXPECT_TRUE(port->modemLine().radio().unkeyOwed);
+}
+
+// A poll's reply more than four time-outs late, after the request was given up and asked again:
+// the level's readings are the answers to the requests they were taken for, not the late one.
+TEST_P(CalFaultsByManner, RssiCalTakesNoLateSampleForTheNextRequest) {
+    int lateValue = 0;
+    RunRssiCal([&](int level) {
+        if (level != 1) return;
+        lateValue = NextSampleValue();
+        Arm({ModemFault::Late, ModemStep::Sample, 4 * RssiSampleDialogue::kResponseMs + 300, 1, 0});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectRssiCalWent();
+    EXPECT_EQ(std::count_if(rssiView.shown.begin(), rssiView.shown.end(),
+                            [&](const Reading& r) { return r.value == lateValue; }),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manners, CalFaultsByManner, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kMannerNames[i.param]); });
+
+// One reply lost or garbled costs one resend, not one for every exchange after it: the modem
+// missed the first copy of a receive record and answered the resend; an acknowledgement came
+// with a bad checksum; a sample's end record and acknowledgement came garbled.
+struct ShiftCase {
+    const char* name;
+    int manner;
+    std::vector<ModemFault> faults;  // armed at the start of point 1
+    friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PowerCalShift : public CalFaultBench, public ::testing::WithParamInterface<ShiftCase> {};
+
+TEST_P(PowerCalShift, OneLostOrGarbledReplyCostsOneResend) {
+    const ShiftCase& c = GetParam();
+    modem.answerAs(kModemManners[c.manner]);
+    RunPowerCal([&](int point) {
+        if (point == 1)
+            for (const ModemFault& f : c.faults) Arm(f);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectPowerCalWent();
+    // After the resend every line goes once.
+    const std::vector<HostWrite> writes = hostWrites();
+    const auto resent = std::adjacent_find(writes.begin(), writes.end(),
+                                           [](const HostWrite& a, const HostWrite& b) { return a.bytes == b.bytes; });
+    ASSERT_NE(resent, writes.end());
+    for (auto w = resent + 1; w + 1 != writes.end(); ++w)
+        EXPECT_NE(w->bytes, (w + 1)->bytes) << "at " << (w + 1)->atMs << " ms: " << Line(w->bytes) << " again";
+}
+
+// clang-format off
+const ShiftCase kShiftCases[] = {
+    {"ReceiveRecordsFirstCopyLost", 0, {{ModemFault::LineLost, ModemStep::Tune, 0, 1, 3}}},
+    {"BareAcknowledgementGarbled", 1, {{ModemFault::GarbleAck, ModemStep::Tune, 0, 1, 0}}},
+    {"SamplesEndAndAcknowledgementGarbled", 0,
+     {{ModemFault::GarbleEnd, ModemStep::Sample, 0, 1, 0}, {ModemFault::GarbleAck, ModemStep::Sample, 0, 1, 0}}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Cases, PowerCalShift, ::testing::ValuesIn(kShiftCases),
+                         [](const ::testing::TestParamInfo<ShiftCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace k45::test
