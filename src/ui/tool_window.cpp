@@ -30,7 +30,7 @@ void ToolWindowBase::RestoreFormParameters(const std::string& fileName, const st
 }
 
 void ToolWindowBase::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    if (placement_ == Placement::Saved && shownThisRun_)
+    if (placement_ == Placement::Saved && wasLoaded_)
         child_window::SavePlacement(ctx_.state.locale, fileName, sectionName, savedLeft, savedTop);
 }
 
@@ -39,12 +39,11 @@ void ToolWindowBase::showEvent(QShowEvent* e) {
     if (loaded_) return;
     if (placement_ == Placement::Saved) {
         child_window::MoveToTwips(this, savedLeft, savedTop);
-        shownThisRun_ = true;
     } else {
         CentreInArea();
     }
     KeepReadable();
-    loaded_ = true;
+    loaded_ = wasLoaded_ = true;
     loading_ = true;
     Form_Load();
     loading_ = false;

@@ -61,6 +61,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
     AppContext& ctx_;
+    // The window was loaded during the run: only then are its settings written at shutdown.
+    bool wasLoaded_ = false;
 
 private:
     void CentreInArea();
@@ -68,7 +70,6 @@ private:
 
     Placement placement_;
     bool loaded_ = false;
-    bool shownThisRun_ = false;
     bool loading_ = false;
 };
 

@@ -198,7 +198,6 @@ void formDiagFilt::SaveFormParameters(const std::string& fileName, const std::st
 }
 
 void formDiagFilt::Form_Load() {
-    wasLoaded_ = true;
     optionAlarmSelect->setChecked(true);
     editor_.Load();
     Refresh();

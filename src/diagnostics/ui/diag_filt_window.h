@@ -53,7 +53,6 @@ private:
 
     SharedDiagSettings settings_;
     DiagFiltEditor editor_;
-    bool wasLoaded_ = false;
     std::string diaFileName_;
 };
 

@@ -257,7 +257,6 @@ void formDiagTst::SaveFormParameters(const std::string& fileName, const std::str
 }
 
 void formDiagTst::Form_Load() {
-    wasLoaded_ = true;
     DialogueWindow::Form_Load();
     Lock(false);
     SelectPort(false);

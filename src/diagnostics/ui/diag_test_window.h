@@ -56,7 +56,6 @@ private:
     SimSettings ReadBoxes() const;
     void SelectPort(bool secondary);
 
-    bool wasLoaded_ = false;
     std::int16_t packetDelayIndex_ = 0;
     bool secondaryPort_ = false;
     bool offlineTest_ = false;

@@ -133,7 +133,6 @@ void formEngTest::SaveFormParameters(const std::string& fileName, const std::str
 }
 
 void formEngTest::Form_Load() {
-    wasLoaded_ = true;
     if (parentWidget()) parentWidget()->installEventFilter(this);
     ProductionWindow::Form_Load();
     {

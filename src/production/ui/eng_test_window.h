@@ -59,7 +59,6 @@ private:
     bool HandleKey(QKeyEvent* e);
 
     EngRemoteControl remote_;
-    bool wasLoaded_ = false;
 };
 
 }  // namespace k45

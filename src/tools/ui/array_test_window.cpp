@@ -134,7 +134,6 @@ void formTstArray::Form_Load() {
     if (!dialogue_ && ctx_.ports.classCommPrimary && ctx_.ports.classCommSecondary && ctx_.scheduler())
         MakeDialogue(DialogueLinks::Of(ctx_)).setSettings(settings_);
     if (!dialogue_) return;
-    wasLoaded_ = true;
     checkTestDribbleBit->setVisible(ctx_.state.engineerMode);
     checkTestDribbleBit->setEnabled(ctx_.state.engineerMode);
     DialogueWindow::Form_Load();

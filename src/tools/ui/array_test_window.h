@@ -57,7 +57,6 @@ private:
     void FindTerminals();
 
     ArrayTestSettings settings_;  // until the engine exists (it needs the port objects)
-    bool wasLoaded_ = false;
 };
 
 }  // namespace k45

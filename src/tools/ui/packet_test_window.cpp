@@ -299,7 +299,6 @@ void formPacketTst::ApplyFlags() {
 void formPacketTst::Form_Load() {
     EnsureEngine();
     if (!dialogue_) return;
-    wasLoaded_ = true;
     {
         const QSignalBlocker b1(optionSingleTest), b2(optionStart), b3(checkAsciiMode), b4(checkTurnAroundTest);
         optionSingleTest->setChecked(true);

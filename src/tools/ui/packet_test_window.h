@@ -91,7 +91,6 @@ private:
 
     // The settings until the engine exists (it needs the port objects).
     PacketTestSettings settings_;
-    bool wasLoaded_ = false;
 };
 
 }  // namespace k45
