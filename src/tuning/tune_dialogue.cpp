@@ -254,6 +254,14 @@ void TuneDialogue::StartModBalance(std::int16_t point) {
     timerTxTimeout_->setEnabled(true);
 }
 
+void TuneDialogue::LeaveTransmission() {
+    // Leaving the step: neither the "BALANCE" that was due nor the end of the Mod Balance
+    // transmission acts on the step the operator goes to (its end would unkey a radio that step
+    // keyed).
+    exchange_.CancelKeying();
+    timerTxTimeout_->setEnabled(false);
+}
+
 void TuneDialogue::TimerTxTimeoutTick() {
     timerTxTimeout_->setEnabled(false);
     transmitSelected_ = false;

@@ -214,6 +214,9 @@ private:
     bool EndPendingTest();
     // Transmit off; a keyed step goes back to the step that keys.
     void BackToKeyStep();
+    // The operator leaves the step (Next, Prev, Close): what its transmission still had to do
+    // goes no more.
+    void LeaveTransmission();
     // A message about the radio or the port.
     void Tell(const std::string& text);
     // An "AS" or "AT" of a poll or a sample, in state `next`.

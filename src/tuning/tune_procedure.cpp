@@ -341,8 +341,7 @@ void TuneDialogue::OK() {
 
 void TuneDialogue::Next() {
     const TuneStepRow& row = StepRow(w_.currentStep);
-    // Leaving the step: a keying command that was due goes no more.
-    if (row.next != NextAction::Nothing) exchange_.CancelKeying();
+    if (row.next != NextAction::Nothing) LeaveTransmission();
     if (row.waitsForUnkey && !MayAct()) return;
     switch (row.next) {
     case NextAction::Nothing: break;
@@ -356,7 +355,7 @@ void TuneDialogue::Next() {
 
 void TuneDialogue::Previous() {
     const TuneStepRow& row = StepRow(w_.currentStep);
-    exchange_.CancelKeying();
+    LeaveTransmission();
     if (row.waitsForUnkey && !MayAct()) return;
     switch (row.prev) {
     case PrevAction::Nothing: break;
@@ -373,8 +372,7 @@ void TuneDialogue::Previous() {
 }
 
 void TuneDialogue::Close() {
-    // The radio leaves its test: nothing keys it any more.
-    exchange_.CancelKeying();
+    LeaveTransmission();
     EndTest();
 }
 
