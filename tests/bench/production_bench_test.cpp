@@ -1,16 +1,21 @@
 // The production and calibration windows at the bench: opened from the menus and the panel's
 // function keys, each reads the unit's parameters through the reader window and then sets the
 // radio up; the operator keys the transmitter, trims values and swaps the ports.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/bench_session.h"
 #include "frame/ui/mdi_main.h"
+#include "production/ui/eng_test_window.h"
 #include "production/ui/prod_test_window.h"
 #include "programming/radio_off.h"
 
@@ -52,6 +57,44 @@ protected:
         ClickPanel();
         WaitLine(com1(), "T1", read);
         PanelSettled();
+    }
+
+    // ---- the keying of the radio, as the far end saw it
+
+    // The lines the far end received, with the moment each arrived on its clock.
+    std::vector<ReceivedLine> Received(BenchEnd& end) {
+        std::vector<ReceivedLine> r;
+        end.withModem([&](SimulatedModem& m) { r = m.received; });
+        return r;
+    }
+    // A panel's window, its dialogue settled, right after a diagnostics poll: the next poll is a
+    // second and a half away, so none comes between the keys that follow.
+    template <class Window>
+    void SettledAfterPoll(const std::string& window) {
+        auto settled = [this, window] {
+            auto* w = dynamic_cast<Window*>(Tool(window));
+            return w && w->dialogue().dialogState() == TestPanelState::Idle;
+        };
+        WaitFor(window + "'s exchange to end", settled);
+        WaitLine(com1(), "AS", com1().lines().size(), 10000);
+        WaitFor(window + "'s poll to end", settled);
+    }
+    // Chooses the entry `steps` below the one shown in a window's transmit mode list, as the
+    // operator does: the list opened with a click, the entry taken with the arrow keys.
+    void ChooseTransmitMode(const std::string& window, int steps) {
+        Click([this, window]() -> QWidget* { return ToolChild<QComboBox>(window, "comboTransmitMode"); });
+        std::string keys;
+        for (int i = 0; i < steps; ++i) keys += "Down ";
+        Keys(keys + "Return");
+    }
+    // No box is up (the bench answers none by itself, so one shown on the way is still up).
+    void NoBox() {
+        const std::string box = Gui([this]() -> std::string {
+            QWidget* b = ModalBox();
+            if (auto* m = qobject_cast<QMessageBox*>(b)) return m->text().toStdString();
+            return b ? b->objectName().toStdString() + " (a modal window)" : "";
+        });
+        EXPECT_EQ(box, "");
     }
 };
 
@@ -221,6 +264,124 @@ TEST_F(ProductionOnTheBench, PgUpSendsTheRaisedPowerValueAndTheModemAcknowledges
                   "Tx'ing");
     });
 }
+
+// ---- an adjust line the modem leaves unanswered, then the keyed record at once
+
+// The far end answers as the K45 command responder does: nothing to "POTGAIN". PgUp on Rx gain
+// and F7 a moment later: the keyed record's acknowledgement is the keyed record's, so the radio
+// stays keyed, "BALANCE08" goes a second later, and no box says the modem did not respond.
+TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKeysAndBalances) {
+    ASSERT_NO_FATAL_FAILURE(PrepareBench(kEngineering));
+    com1().withModem([](SimulatedModem& m) { m.answerAs(kK45Responder); });
+    // Tx apart from Rx, so that the keyed record differs from the receive one.
+    for (const std::string ini : {HomeFile("K45MR.ini"), HomeFile("config/K45MR.ini")})
+        std::ofstream(ini, std::ios::binary | std::ios::app) << "[Engineer Window]\r\nTx Freq=451000000\r\n";
+    Run([&] {
+        const std::size_t read = OpenAndRead("alt+n e", "formEngTest");
+        const std::size_t setUp = WaitLine(com1(), "T1", read);
+        Click([this]() -> QWidget* { return ToolChild<QRadioButton>("formEngTest", "optionAdjSelect_0"); });
+        WaitFor("Rx Gain Adj selected", [this] {
+            auto* w = dynamic_cast<formEngTest*>(Tool("formEngTest"));
+            return w && w->dialogue().adjustSelect() == adjRxGain;
+        });
+        SettledAfterPoll<formEngTest>("formEngTest");
+
+        const std::size_t mark = com1().lines().size();
+        Keys("Prior F7");
+        const std::size_t pot = WaitLine(com1(), "POTGAIN", mark);
+        const std::size_t keyed = WaitLine(com1(), "T1", mark);
+        auto lines = Received(com1());
+        EXPECT_NE(lines[keyed].text, lines[setUp].text) << "a keyed record";
+        EXPECT_LT(pot, keyed);
+        EXPECT_LT(lines[keyed].atMs - lines[pot].atMs, Scaled(200)) << "PgUp and F7 within a fifth of a second";
+        for (std::size_t i = pot; i < keyed; ++i) EXPECT_NE(lines[i].text, "AS") << "a poll between the keys";
+
+        const std::size_t balance = WaitLine(com1(), "BALANCE", keyed, 10000);
+        lines = Received(com1());
+        EXPECT_EQ(lines[balance].text, "BALANCE08");
+        const std::int64_t after = lines[balance].atMs - lines[keyed].atMs;
+        EXPECT_GE(after, 850);
+        EXPECT_LE(after, Scaled(1000) + 500);
+        // The polls go on: the one after the balance, answered, comes after any box a give-up
+        // would have shown.
+        WaitLine(com1(), "AS", balance, 10000);
+        SettledAfterPoll<formEngTest>("formEngTest");
+        NoBox();
+        for (std::size_t i = keyed; i < com1().lines().size(); ++i) EXPECT_NE(com1().lines()[i], "T0");
+        EXPECT_EQ(Gui([this] { return ToolChild<QLabel>("formEngTest", "labelXcvrStatus")->text().toStdString(); }),
+                  "Tx'ing");
+        // Back to receive before the program ends.
+        const std::size_t rx = com1().lines().size();
+        Keys("F6");
+        WaitLine(com1(), "T1", rx);
+        SettledAfterPoll<formEngTest>("formEngTest");
+        NoBox();
+    });
+}
+
+// ---- F6 soon after F5 in Mod Balance
+
+struct UnkeySoon {
+    const char* name;
+    bool afterAck;  // F6 once the keyed record is acknowledged (else at once, behind its exchange)
+    friend void PrintTo(const UnkeySoon& c, std::ostream* os) { *os << c.name; }
+};
+
+class ModBalanceUnkeyedSoon : public ProductionOnTheBench, public ::testing::WithParamInterface<UnkeySoon> {};
+
+// The balance planned a second after the keyed record goes no more once the operator unkeyed:
+// after the receive record nothing keys the radio, and no box comes.
+TEST_P(ModBalanceUnkeyedSoon, NothingKeysTheRadioAfterTheReceiveRecord) {
+    ASSERT_NO_FATAL_FAILURE(PrepareBench(kProduction));
+    com1().withModem([](SimulatedModem& m) { m.answerAs(kK45Responder); });
+    Run([&] {
+        PanelSetUp();
+        const std::string receiveLine = com1().lines()[WaitLine(com1(), "T1")];
+        ChooseTransmitMode("formProdTest", 1);
+        WaitFor("Mod Balance chosen", [this] { return Panel()->dialogue().transmitMode() == txModBalance; });
+        SettledAfterPoll<formProdTest>("formProdTest");
+
+        const std::size_t mark = com1().lines().size();
+        if (GetParam().afterAck) {
+            Keys("F5");
+            WaitLine(com1(), "T1", mark);
+            PanelSettled();
+            Keys("F6");
+        } else {
+            Keys("F5 F6");
+        }
+        const std::size_t keyed = WaitLine(com1(), "T1", mark);
+        const std::size_t receive = WaitLine(com1(), "T1", keyed + 1);
+        auto lines = Received(com1());
+        EXPECT_NE(lines[keyed].text, receiveLine) << "a keyed record";
+        EXPECT_EQ(lines[receive].text, receiveLine);
+        const std::int64_t keyedAt = lines[keyed].atMs;
+        const bool withinTheSecond = lines[receive].atMs - keyedAt < 900;
+
+        // Prove the silence: a poll that comes well after the balance would have gone.
+        const std::int64_t due = keyedAt + Scaled(1000) + 500;
+        WaitFor("a poll after the balance's time", [&] {
+            const auto now = Received(com1());
+            for (std::size_t i = receive + 1; i < now.size(); ++i)
+                if (now[i].text == "AS" && now[i].atMs > due) return true;
+            return false;
+        }, 15000);
+        PanelSettled();
+        lines = Received(com1());
+        for (std::size_t i = withinTheSecond ? mark : receive + 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].text.rfind("BALANCE", 0), std::string::npos) << lines[i].text;
+        for (std::size_t i = receive + 1; i < lines.size(); ++i)
+            if (lines[i].text.rfind("T1", 0) == 0) EXPECT_EQ(lines[i].text, receiveLine) << "a keyed record after the unkey";
+        NoBox();
+        EXPECT_EQ(Gui([this] { return ToolChild<QLabel>("formProdTest", "labelXcvrStatus")->text().toStdString(); }),
+                  "Rx'ing");
+    });
+}
+
+const UnkeySoon kUnkeySoon[] = {{"F6RightAfterF5", false}, {"F6OnceTheKeyedRecordIsAcknowledged", true}};
+
+INSTANTIATE_TEST_SUITE_P(ProductionPanel, ModBalanceUnkeyedSoon, ::testing::ValuesIn(kUnkeySoon),
+                         [](const ::testing::TestParamInfo<UnkeySoon>& i) { return std::string(i.param.name); });
 
 // ---- the direct value
 
