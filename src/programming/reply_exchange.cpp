@@ -98,6 +98,8 @@ std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot) {
     case ReplyPart::Kind::Text: reply.kind = ExchangeReply::Kind::Text; break;
     case ReplyPart::Kind::Close:
         reply.kind = ExchangeReply::Kind::Acknowledged;
+        // Its own answer came: no doubt is left to send it again for.
+        doubt_ = false;
         p->modemLine().Answered(tag(), p->NowMs());
         break;
     }

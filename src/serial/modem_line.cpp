@@ -100,12 +100,14 @@ void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
 
 void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
     if (!tag) return;
-    // A copy the modem received answers right behind the answer taken; the copy of a line it
-    // missed answers nothing, and its doubt must not outlast the next line's reply.
+    // The modem takes as long to answer a copy as it took to answer the copy it answered, or
+    // answers it right behind that answer; a copy it missed brings nothing, and its doubt must
+    // not outlast that time by more than a little.
+    const std::int64_t latency = reply_.tag == tag ? std::max<std::int64_t>(0, nowMs - reply_.sentMs) : 0;
     for (Claim& c : claims_)
         if (c.tag == tag) {
             c.awaited = false;
-            c.untilMs = std::min(c.untilMs, nowMs + c.lapseMs / 2);
+            c.untilMs = std::min(c.untilMs, std::max(nowMs, c.sentMs + latency) + c.lapseMs / 16);
         }
 }
 
@@ -133,7 +135,7 @@ bool ModemLine::Overlaps(const Reply& r, std::int64_t from, std::int64_t to) {
                        [&](const auto& s) { return from < s.second && s.first < to; });
 }
 
-void ModemLine::Begin(ReplyShape shape) {
+void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
     reply_ = Reply{};
     reply_.open = true;
     reply_.shape = shape;
@@ -179,7 +181,17 @@ void ModemLine::Begin(ReplyShape shape) {
     if (!chosen) return;
     const Claim taken = claims_[*chosen];
     reply_.tag = taken.tag;
+    reply_.sentMs = taken.sentMs;
     reply_.abandoned = !(awaited && taken.tag == first->tag);
+    // A likely line took a reply that may be an earlier line's: should it be, the line's own
+    // follows within a response time; if none does, the earlier lines went unanswered.
+    if (keepDoubts) {
+        reply_.taken = taken;
+        for (std::size_t i : doubts) {
+            Claim& d = claims_[i];
+            d.untilMs = std::min(d.untilMs, nowMs + d.lapseMs / 2);
+        }
+    }
 
     // The modem answers in order: the lines before the one answered went unanswered, but for
     // those whose reply this may have been (a likely line took it).
@@ -206,7 +218,17 @@ bool ModemLine::CutFor(ReplyShape shape) {
     return false;
 }
 
-void ModemLine::Close() { reply_.open = false; }
+void ModemLine::Close(bool byRecord) {
+    // A reply a likely line took that is cut off before its close was an earlier line's: the
+    // line awaits its own again.
+    if (reply_.open && !byRecord && reply_.taken && !reply_.abandoned && !reply_.skipped) {
+        Claim c = *reply_.taken;
+        const auto at = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& o) { return o.sentMs > c.sentMs; });
+        claims_.insert(at, c);
+    }
+    reply_.open = false;
+    reply_.taken.reset();
+}
 
 ReplyPart ModemLine::PartNow(ReplyPart::Kind kind) const {
     ReplyPart p;
@@ -245,7 +267,7 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         if (reply_.open && (reply_.ended || reply_.shape != ReplyShape::Data || Overlaps(reply_, from, to) ||
                             CutFor(ReplyShape::Data)))
             Close();
-        if (!reply_.open) Begin(ReplyShape::Data);
+        if (!reply_.open) Begin(ReplyShape::Data, nowMs);
         if (n > 0) reply_.spans.emplace_back(from, to);
         for (int i = 0; i < n && i < static_cast<int>(rec.data.size()); ++i) {
             if (reply_.count < kReplyDataBytes)
@@ -257,7 +279,7 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
     }
     case 9:
         if (reply_.open && (reply_.ended || CutFor(ReplyShape::Ack))) Close();
-        if (!reply_.open) Begin(ReplyShape::Ack);
+        if (!reply_.open) Begin(ReplyShape::Ack, nowMs);
         reply_.ended = true;
         part = &keep(PartNow(ReplyPart::Kind::End));
         break;
@@ -266,10 +288,10 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         // A value is no data reply's close.
         if (reply_.open && ((shape == ReplyShape::Value && reply_.shape != ReplyShape::Value) || CutFor(shape)))
             Close();
-        if (!reply_.open) Begin(shape);
+        if (!reply_.open) Begin(shape, nowMs);
         part = &keep(PartNow(ReplyPart::Kind::Close));
         if (reply_.certain && reply_.tag == postedUnkeyTag() && shape == ReplyShape::Ack) ClosePostedUnkey();
-        Close();
+        Close(true);
         break;
     }
     }
@@ -284,7 +306,7 @@ const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs
     }
     Lapse(nowMs);
     if (reply_.open) Close();
-    Begin(ReplyShape::Text);
+    Begin(ReplyShape::Text, nowMs);
     reply_.lastMs = nowMs;
     line_ = PartNow(ReplyPart::Kind::Text);
     return line_;

@@ -18,8 +18,8 @@
 //                               from some modems
 //   anything else               nothing, or an acknowledgement
 // A reply's records come together: its version line or data records (type 1), its end record
-// (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another address is no part of
-// any reply. Data records are taken in arrival order; their addresses are never offsets.
+// (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another
+// address is no part of any reply. Data records are taken in arrival order; their addresses are never offsets.
 //
 // The rule. The modem answers the lines in the order they went out, each with at most one reply.
 // Every line that may be answered is a claim on one reply. A claim is awaited while its sender
@@ -31,7 +31,10 @@
 //     line's reply, and certainly so; the lines before it went unanswered;
 //   - an awaited claim behind claims in doubt that could take it: which line it answers cannot be
 //     known. A likely claim (a keying record, a plain command: nothing is made to look done that
-//     was not) takes it, and the doubt stays. An own claim (an unkey, a reading, a programming
+//     was not) takes it, and the doubt stays for a response time: should the reply be an earlier
+//     line's, the likely line's own follows within it; if none does, the earlier lines went
+//     unanswered. A reply a likely line took that is cut off before its closing record was an
+//     earlier line's, and the likely line awaits its own again. An own claim (an unkey, a reading, a programming
 //     record: what is told or stored must be the modem's answer to that very line) does not: the
 //     earliest claim in doubt takes it, and the reply tells the awaited line that it may have
 //     been its own (alsoFor), so its sender sends it once more at the time-out instead of taking
@@ -44,9 +47,10 @@
 // each cost at most one resend, and an unkey or a reading is never taken from another line's
 // reply. What is in doubt lapses on its own clock: a line not every modem answers a response
 // time after it went out (a modem that answers it answers at once), a line posted without
-// waiting after twice that, a copy left over after a resend a response time after the answer
-// (the modem answers a copy it received right behind the answer taken; the copy of a line it
-// missed brings nothing, and its doubt must not cost the next line a resend), a line given up
+// waiting after twice that, a copy left over after a resend when its answer is due (the modem
+// answers a copy it received right behind the answer taken, or as long after the copy as that
+// answer took; a copy it missed brings nothing, and its doubt must not cost the next line a
+// resend), a line given up
 // after four response times (a slow modem's reply can be a second late), or after one response
 // time when a reply that may have been its own went to an earlier line (else one lost reply
 // would pass its doubt on from request to request). An awaited line
@@ -217,17 +221,20 @@ private:
         ReplyTag tag;
         ReplyTag alsoFor;
         std::int64_t lastMs = 0;  // its last record came then
+        std::int64_t sentMs = 0;  // the line it answers went then
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // addresses its data covered
         std::array<std::int16_t, kReplyDataBytes> bytes{};
         int count = 0;
+        std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt
     };
     void Lapse(std::int64_t nowMs);
     // A new reply of this shape: the claim it answers.
-    void Begin(ReplyShape shape);
+    void Begin(ReplyShape shape, std::int64_t nowMs);
     // The reply under way is nobody's and a record of this shape may begin the reply of an
     // awaited line sent after it: true when that line takes the record; an own line hears of it.
     bool CutFor(ReplyShape shape);
-    void Close();
+    // The reply under way ends: by its closing record, or cut off by the next reply.
+    void Close(bool byRecord = false);
     ReplyPart PartNow(ReplyPart::Kind kind) const;
     // The reply under way was the posted unkey's, certainly: the radio is off.
     void ClosePostedUnkey();

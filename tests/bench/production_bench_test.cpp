@@ -274,7 +274,7 @@ TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKey
     ASSERT_NO_FATAL_FAILURE(PrepareBench(kEngineering));
     com1().withModem([](SimulatedModem& m) { m.answerAs(kK45Responder); });
     // Tx apart from Rx, so that the keyed record differs from the receive one.
-    for (const std::string ini : {HomeFile("K45MR.ini"), HomeFile("config/K45MR.ini")})
+    for (const std::string& ini : {HomeFile("K45MR.ini"), HomeFile("config/K45MR.ini")})
         std::ofstream(ini, std::ios::binary | std::ios::app) << "[Engineer Window]\r\nTx Freq=451000000\r\n";
     Run([&] {
         const std::size_t read = OpenAndRead("alt+n e", "formEngTest");
@@ -370,8 +370,11 @@ TEST_P(ModBalanceUnkeyedSoon, NothingKeysTheRadioAfterTheReceiveRecord) {
         lines = Received(com1());
         for (std::size_t i = withinTheSecond ? mark : receive + 1; i < lines.size(); ++i)
             EXPECT_EQ(lines[i].text.rfind("BALANCE", 0), std::string::npos) << lines[i].text;
-        for (std::size_t i = receive + 1; i < lines.size(); ++i)
-            if (lines[i].text.rfind("T1", 0) == 0) EXPECT_EQ(lines[i].text, receiveLine) << "a keyed record after the unkey";
+        for (std::size_t i = receive + 1; i < lines.size(); ++i) {
+            if (lines[i].text.rfind("T1", 0) == 0) {
+                EXPECT_EQ(lines[i].text, receiveLine) << "a keyed record after the unkey";
+            }
+        }
         NoBox();
         EXPECT_EQ(Gui([this] { return ToolChild<QLabel>("formProdTest", "labelXcvrStatus")->text().toStdString(); }),
                   "Rx'ing");

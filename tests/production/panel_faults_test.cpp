@@ -678,29 +678,10 @@ std::string RowName(const ::testing::TestParamInfo<Row>& i) { return RowText(i.p
 
 class PanelFaultRows : public PanelFaultBench, public ::testing::WithParamInterface<Row> {};
 
-// Rows the shared reply reader fails, by name without the timing.
-const char* ReaderFault(const std::string& row) {
-    // fails: "POTGAIN"/"POTDEV" is posted and F7's keyed record goes at the same moment; the
-    // adjust's end record comes first and the record, a likely line, takes it; its
-    // acknowledgement is garbled, so that reply never closes. The record's own end record then
-    // cuts it off and begins a reply that no awaited line takes any more (the record's claim
-    // went with the first reply): it goes to the adjust's doubt, and the record, acknowledged
-    // 94 ms after it went, is given up at 500 ms ("Modem not responding! It then acknowledged
-    // the unkey..."), and "BALANCE08" is never sent.
-    static const std::map<std::string, const char*> rows = {
-        {"Engineer_PotGainThenF7_LenientModem_AckGarbled", "a reply cut off before its close consumed the record's claim"},
-        {"Engineer_PotDevThenF7_LenientModem_AckGarbled", "a reply cut off before its close consumed the record's claim"},
-    };
-    for (const auto& [name, why] : rows)
-        if (row.rfind(name, 0) == 0) return why;
-    return nullptr;
-}
-
 // Open, the step with its fault, then F5 (F7 on the engineer panel), F6 and Close: every word
 // and every keying command stays true to what the modem confirmed, and the panel goes on.
 TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
     const Row& r = GetParam();
-    if (const char* why = ReaderFault(RowText(r))) GTEST_SKIP() << "fails in the reply reader: " << why;
     modem.answerAs(kModemManners[r.manner]);
     fault_ = RowFaults()[static_cast<std::size_t>(r.fault)];
     const StepRow& s = r.step;
@@ -890,8 +871,6 @@ struct ShiftCase {
     std::vector<ModemFault> faults;
     // The step that meets the fault; it ends with the panel idle again.
     std::function<void(PanelFaultBench&)> step;
-    // Set where the shared reply reader costs more than one resend.
-    const char* readerFault = nullptr;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
 class OneLostOrGarbled : public PanelFaultBench, public ::testing::WithParamInterface<ShiftCase> {
@@ -927,8 +906,7 @@ TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
     EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 1000));
     EXPECT_TRUE(RadioBoxes(BoxTexts()).empty()) << RadioBoxes(BoxTexts()).front();
     Run(1000);
-    CheckWire(!c.readerFault);
-    if (c.readerFault) GTEST_SKIP() << "one resend in all fails in the reply reader: " << c.readerFault;
+    CheckWire(true);
 }
 
 void AfterTheTimeOut(PanelFaultBench& b) { b.Run(kResponseMs + 10); }
@@ -948,17 +926,12 @@ INSTANTIATE_TEST_SUITE_P(
                       b.Run(1000);
                   }},
         // A receive record the modem never had: its time-out is silent, and F5 follows at once.
-        // fails: the lost record, given up at its time-out, stays in doubt for two seconds; F6's
-        // receive record 1.6 s later takes no reply as its own (its reply goes to that doubt) and
-        // is sent again, and the spare copy's doubt then takes Close's "T0" reply, which is sent
-        // again too: two resends for one lost line.
         ShiftCase{"ProductionReceiveRecordLost", Panel::Production, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
                       b.Press(keyF6);
                       AfterTheTimeOut(b);
-                  },
-                  "a line given up stays in doubt four response times; each unkey in that time is sent twice"},
+                  }},
         ShiftCase{"EngineerReceiveRecordLost", Panel::Engineer, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
@@ -966,14 +939,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AfterTheTimeOut(b);
                   }},
         // A bare acknowledgement with a bad checksum.
-        // fails: as the lost record above, with the garbled acknowledgement's record in doubt.
         ShiftCase{"ProductionBareAcknowledgementGarbled", Panel::Production, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
                       b.Press(keyF6);
                       AfterTheTimeOut(b);
-                  },
-                  "a line given up stays in doubt four response times; each unkey in that time is sent twice"},
+                  }},
         ShiftCase{"EngineerBareAcknowledgementGarbled", Panel::Engineer, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
                   [](PanelFaultBench& b) {

@@ -5,7 +5,7 @@ namespace k45::test {
 void FaultyLineDevice::arm(Fault fault) {
     fault_ = std::move(fault);
     armed_ = true;
-    struck_ = false;
+    struck_ = held_once_ = false;
     seen_ = 0;
 }
 
@@ -74,8 +74,8 @@ bool FaultyLineDevice::write(const std::string& bytes, std::string* error) {
         switch (fault_.kind) {
         case ModemFault::Silence: return inner_.isOpen();
         case ModemFault::Late:
-            if (!holding_) {
-                holding_ = true;
+            if (!holding_ && !held_once_) {
+                holding_ = held_once_ = true;
                 sched_.callAt(sched_.nowMs() + fault_.arg, [this] { Release(); });
             }
             break;

@@ -92,6 +92,7 @@ private:
     std::vector<std::string> lines_;
     std::string held_;        // a late answer and what came after it
     bool holding_ = false;
+    bool held_once_ = false;  // the late answer has been held (what it writes later goes at once)
 };
 
 }  // namespace k45::test
