@@ -1,6 +1,7 @@
 #include "diagnostics/link_test.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/converters.h"
 #include "base/utilities.h"
@@ -64,10 +65,14 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
       port_(links.ports.classCommPrimary),
       settings_(settings),
       view_(view),
-      timerResponse_(links.services.scheduler->createTimer()),
+      exchange_(links.services.scheduler, kAckResponseMs,
+                {.port = [this] { return port_; },
+                 .active = [this] { return view_.IsActiveChild(); },
+                 .timedOut = [this] { ResponseTick(); },
+                 .countResend = {}}),
       timerTestTx_(links.services.scheduler->createTimer()) {
-    timerResponse_->setInterval(kTickMs);
-    timerResponse_->setHandler([this] { TimerResponseTick(); });
+    // A request's time-out is counted in ticks of an active window.
+    exchange_.timer().setInterval(kTickMs);
     timerTestTx_->setInterval(kTickMs);
     timerTestTx_->setHandler([this] { TimerTestTxTick(); });
 }
@@ -135,7 +140,8 @@ void LinkTestEngine::Unload() {
     if (!load_.loaded()) return;
     load_.End();
     loadSettings_ = {numberOfBlocks_, static_cast<std::int16_t>(d_.blockDelay), static_cast<std::int16_t>(d_.blockSize)};
-    timerResponse_->setEnabled(false);
+    exchange_.Stop();
+    exchange_.GiveUp();
     timerTestTx_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
 }
@@ -256,7 +262,6 @@ bool LinkTestEngine::CommandSettings() {
 void LinkTestEngine::SendNextTransmission() {
     ShowLinkQuality();
     if (Paused(linkState_)) {
-        timerResponse_->setEnabled(false);
         timerTestTx_->setEnabled(false);
         StopLinkTest();
         return;
@@ -265,34 +270,50 @@ void LinkTestEngine::SendNextTransmission() {
         if (blocksTxed_ >= kLinkCountLimit || (numberOfBlocks_ > 0 && blocksTxed_ >= numberOfBlocks_)) {
             PauseLinkTest();
             // A transmission still open must end even if its reply never comes.
-            if (Paused(linkState_)) Restart(*timerResponse_, kTickMs);
+            if (Paused(linkState_)) WaitOn();
             return;
         }
         const LoadToken::Value token = load_.Take();
         if (!CommandSettings()) return;
         services_.scheduler->wait(100, false);
-        blocksTxed_ += blockSize_;
-        ShowCounters();
-        // A port that is not open says so in a box.
-        SendRemoteCommandAndByte(primary_(), remoteUnitId_, "PSUDO", blockSize_);
+        if (!exchange_.lineUp()) {
+            // Nothing can go: the port says why in its box (a lost device has said so once),
+            // and the test ends rather than count blocks that were never asked for.
+            SendRemoteCommandAndByte(primary_(), remoteUnitId_, "PSUDO", blockSize_);
+            if (!load_.Still(token)) return;
+            linkState_ = LinkState::AwaitingNextRequest;
+            PauseLinkTest();
+            return;
+        }
+        // The count is a reading: only the request's own acknowledgement starts it. A write the
+        // device refused has shown its own box; the time-out brings the next request.
+        doubted_ = false;
+        if (exchange_.Send(RemoteCommandAndByteLine(remoteUnitId_, "PSUDO", blockSize_), {.trust = ReplyTrust::Own}))
+            blocksTxed_ += blockSize_;
         if (!load_.Still(token)) return;
+        ShowCounters();
         linesInTransmission_ = 0;
         linkState_ = LinkState::AwaitingRequestAck;
     } else {
+        // No request goes: one still open is not waited for any more.
+        exchange_.GiveUp();
+        exchange_.Await();
         linkState_ = LinkState::AwaitingNextRequest;
     }
     blockReceived_ = false;
     Restart(*timerTestTx_, kTickMs);
-    Restart(*timerResponse_, kTickMs);
     tickCount_ = 0;
     view_.DisplayChanged();
 }
 
 void LinkTestEngine::RxSRecordData(std::int16_t rxSRecordIndex) {
-    if (!load_.loaded() || !AwaitingAck(linkState_)) return;
-    if (rxSRecordIndex < 0 || rxSRecordIndex >= kRxTableSlots) return;
-    const SRecordMessage& rec = primary_().tables().rxSRecordMessages[static_cast<std::size_t>(rxSRecordIndex)];
-    if (rec.recType != 'R' || rec.recNum != 8 || rec.address != 0) return;
+    if (!load_.loaded()) return;
+    // Every record is offered: one taken for an earlier request's reply may have been this
+    // request's own. The exchange then sends the request once more (it stays one request, counted
+    // once), and the repeat's own answer starts the count.
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
+    if (AwaitingAck(linkState_) && exchange_.inDoubt()) doubted_ = true;
+    if (!reply || reply->kind != ExchangeReply::Kind::Acknowledged || !AwaitingAck(linkState_)) return;
     const LoadToken::Value token = load_.Take();
     // A refused setting has shown its own box; the exchange goes on regardless.
     (void)primary_().OverrideSettings({.baudRate = dataBaud_});
@@ -312,8 +333,10 @@ void LinkTestEngine::RxCrLfData(const std::string& rxStr) {
     if (linkState_ == LinkState::AwaitingPatternLines) {
         linkState_ = LinkState::AwaitingNextRequest;
         ShowLinkQuality();
-        if (timing_.fastRestart) {
-            timerResponse_->setEnabled(false);
+        // A request that went twice leaves a copy's reply owed a while: the next request waits
+        // for the time-out, so that this reply is not taken for its own.
+        if (timing_.fastRestart && !doubted_) {
+            exchange_.Stop();
             timerTestTx_->setEnabled(false);
             timerTestTx_->setInterval(kFastRestartMs);
             timerTestTx_->setEnabled(true);
@@ -352,6 +375,9 @@ void LinkTestEngine::PauseLinkTest() {
 void LinkTestEngine::StopLinkTest() {
     const LoadToken::Value token = load_.Take();
     linkState_ = LinkState::Idle;
+    // A reply still to come to the last request answers nothing of the next test.
+    exchange_.Stop();
+    exchange_.GiveUp();
     if (!CommandSettings()) return;
     if (restartRequested_) {
         restartRequested_ = false;
@@ -360,13 +386,25 @@ void LinkTestEngine::StopLinkTest() {
     if (load_.Still(token)) view_.DisplayChanged();
 }
 
-void LinkTestEngine::TimerResponseTick() {
-    if (!view_.IsActiveChild()) return;
-    timerResponse_->setEnabled(false);
-    if (!Transmitting(linkState_)) return;
+void LinkTestEngine::WaitOn() {
+    // A try that the exchange counts and forgets: the request stays awaited, the timer runs.
+    (void)exchange_.CountAnotherTry();
+    exchange_.ClearResends();
+}
+
+void LinkTestEngine::ResponseTick() {
+    // An inactive window's tick counts nothing; the timer goes on.
+    if (!view_.IsActiveChild()) {
+        WaitOn();
+        return;
+    }
+    if (!Transmitting(linkState_)) {
+        exchange_.Stop();
+        return;
+    }
     ++tickCount_;
     if (tickCount_ > timing_.responseTicks) SendNextTransmission();
-    else timerResponse_->setEnabled(true);
+    else WaitOn();
 }
 
 void LinkTestEngine::TimerTestTxTick() {

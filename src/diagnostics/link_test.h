@@ -3,6 +3,12 @@
 // lines ("PSUDO"), counts the lines that arrive at the modem's data baud and shows the ratio as
 // the link quality. Around every block the primary port switches between the command settings
 // (9600 8N1, DTR on) and the data settings (data baud, DTR off).
+//
+// Each request goes out through a ReplyExchange, and only the acknowledgement of that very
+// request starts its count: a reply that comes after its request's time-out (the next request
+// or the next unit's test already under way) is the old request's, and its lines are counted
+// for nobody. A request whose acknowledgement may have been taken for such a late reply goes
+// once more (the exchange repeats it), and its own answer then tells.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +18,7 @@
 #include "wiring/dialogue_links.h"
 #include "wiring/window_interfaces.h"
 #include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 #include "serial/comm_form.h"
 
 namespace k45 {
@@ -89,6 +96,9 @@ class LinkTestEngine : public CommForm, public ParmsClient {
 public:
     static constexpr int kTickMs = 500;
     static constexpr int kFastRestartMs = 25;
+    // The acknowledgement of a request is the local modem's answer to a command: a reply that
+    // may still come to a request given up stays in doubt for four of these.
+    static constexpr int kAckResponseMs = 2000;
 
     // The primary port is read from the services' slot at each use (start-up fills it after the
     // window exists); the current parameters are the ones the parameter reader fills.
@@ -139,7 +149,10 @@ private:
     bool CommandSettings();
     void RequestCurrentParms();
     void FillRemoteIdList();
-    void TimerResponseTick();
+    // The exchange's time-out: one tick of the response count.
+    void ResponseTick();
+    // The open request stays awaited through one more tick (a tick is no try of it).
+    void WaitOn();
     void TimerTestTxTick();
     void Restart(Timer& t, int ms);
     void ShowCounters();
@@ -152,7 +165,8 @@ private:
     classComm& primary_() const { return *port_; }
     const DiagSettings& settings_;
     LinkTestView& view_;
-    std::unique_ptr<Timer> timerResponse_;
+    // The requests and their acknowledgements; its timer is the response timer (one tick).
+    ReplyExchange exchange_;
     std::unique_ptr<Timer> timerTestTx_;
     LinkTestSettings loadSettings_;
     LinkTestDisplay d_;
@@ -169,6 +183,7 @@ private:
     std::int32_t tickCount_ = 0;
     LinkTiming timing_;
     bool blockReceived_ = false;
+    bool doubted_ = false;  // a reply taken for an earlier request's may have been the open one's
     bool restartRequested_ = false;
     bool parmsRequested_ = false;
     std::int16_t lastPortNumber_ = 0;

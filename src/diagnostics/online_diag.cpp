@@ -28,10 +28,10 @@ OnlineDiagDialogue::OnlineDiagDialogue(DialogueLinks links, const DiagSettings& 
       port_(links.ports.classCommPrimary),
       settings_(settings),
       view_(view),
-      timerResponse_(links.services.scheduler->createTimer()) {
-    timerResponse_->setInterval(kSilenceMs);
-    timerResponse_->setHandler([this] {
-        timerResponse_->setEnabled(false);
+      silenceTimer_(links.services.scheduler->createTimer()) {
+    silenceTimer_->setInterval(kSilenceMs);
+    silenceTimer_->setHandler([this] {
+        silenceTimer_->setEnabled(false);
         framer_.Reset();
     });
 }
@@ -102,14 +102,14 @@ void OnlineDiagDialogue::UpdateParms(bool parmsWereFound) {
 void OnlineDiagDialogue::Unload() {
     if (!load_.loaded()) return;
     load_.End();
-    timerResponse_->setEnabled(false);
+    silenceTimer_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
 }
 
 void OnlineDiagDialogue::RxRawData(const std::string& rxStr) {
     if (!load_.loaded() || paused_ || parmsState_ != OnlineParmsState::Listening) return;
-    timerResponse_->setEnabled(false);
-    timerResponse_->setEnabled(true);
+    silenceTimer_->setEnabled(false);
+    silenceTimer_->setEnabled(true);
     gridDirty_ = false;
     framer_.Feed(rxStr, [this](const std::uint8_t* p) { OnPacket(p); });
     if (gridDirty_) view_.GridChanged();

@@ -113,7 +113,9 @@ private:
     classComm& primary_() const { return *port_; }
     const DiagSettings& settings_;
     OnlineDiagView& view_;
-    std::unique_ptr<Timer> timerResponse_;
+    // The framer starts afresh after 300 ms without data. The raw output is no reply to any
+    // command (the parameter read has its own dialogue), so this is no response time-out.
+    std::unique_ptr<Timer> silenceTimer_;
     OnlineLoadOptions loadOptions_;
     OnlineFramer framer_;
     OnlineHistory history_;

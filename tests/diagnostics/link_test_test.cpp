@@ -1,8 +1,7 @@
 // The offline link test: its timing table, and whole runs against the simulator's test pattern.
 #include <gtest/gtest.h>
 
-#include "diagnostics/diag_bench.h"
-#include "diagnostics/link_test.h"
+#include "diagnostics/link_bench.h"
 
 namespace k45::test {
 namespace {
@@ -36,56 +35,6 @@ TEST(LinkTiming, TicksByBaudBlockSizeAndDelay) {
     EXPECT_EQ(LinkDataBaud(4, 9), 9600);
 }
 
-struct HostWriteAt {
-    std::int64_t atMs;
-    std::string bytes;
-};
-
-struct LinkView : LinkTestView {
-    bool active = true;
-    bool IsActiveChild() const override { return active; }
-    void DisplayChanged() override { ++redraws; }
-    void FocusStart() override { focus = "Start"; }
-    void FocusPause() override { focus = "Pause"; }
-    int redraws = 0;
-    std::string focus;
-};
-
-class LinkTest : public DiagBench {
-protected:
-    LinkTest() {
-        readerView.reader = &reader;
-        mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
-        sim.Activate();
-        SetFilterIds(settings, {77});
-        SimSettings s = Settings(false);
-        s.masterId = 305;
-        sim.Start(s);
-    }
-    ~LinkTest() override {
-        link.Unload();
-        if (reader.loaded()) reader.Unload();
-    }
-    void Open(double blocks, std::int16_t delay, std::int16_t size) {
-        link.SetLoadSettings({blocks, delay, size});
-        link.Load();
-        link.Activate();
-        ASSERT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::Idle; }, 20000));
-    }
-    std::vector<HostWriteAt> Requests() const {
-        std::vector<HostWriteAt> r;
-        for (const auto& c : cable.wireLog(Direction::AtoB))
-            if (c.bytes.find("PSUDO") != std::string::npos) r.push_back({c.writtenAtMs, c.bytes});
-        return r;
-    }
-
-    DiagSettings settings;
-    ReaderView readerView;
-    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    LinkView view;
-    LinkTestEngine link{DialogueLinks::Of(ctx), settings, view};
-};
-
 TEST_F(LinkTest, TwentyFiveBlocksGoAsThreeRequestsOfTenAgainstThePattern) {
     Open(25, 4, 10);
     EXPECT_EQ(link.display().localId, "305");
@@ -117,6 +66,23 @@ TEST_F(LinkTest, ALostReplySendsTheNextRequestAfterFourteenTicksAndALimitEndsThe
     EXPECT_EQ(req[1].atMs - req[0].atMs, 7100);
     EXPECT_EQ(link.blocksRxed(), 0);
     EXPECT_EQ(link.display().linkQuality, "0.000 %");
+}
+
+// The time-out counts only the ticks of an active window: 20 s in the background add nothing.
+TEST_F(LinkTest, TheTimeOutStandsStillWhileAnotherWindowIsActive) {
+    Open(0, 4, 10);
+    sim.Stop();
+    link.StartClicked();
+    const std::int64_t sent = Requests().at(0).atMs;
+    sched.advance(1200);
+    view.active = false;
+    sched.advance(20000);
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(link.linkState(), LinkState::AwaitingRequestAck);
+    view.active = true;
+    ASSERT_TRUE(sched.advanceUntil([&] { return Requests().size() == 2; }, 20000));
+    // Two ticks before, twelve after: the fourteenth comes 27 s after the request.
+    EXPECT_EQ(Requests()[1].atMs - sent, 27100);
 }
 
 TEST_F(LinkTest, StartWaitsForTheDataBaudAndARestartDuringTheReadRuns) {

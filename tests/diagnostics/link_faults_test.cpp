@@ -1,0 +1,138 @@
+// The link test against a far end that puts one fault on one request: the request lost on its
+// way, its answer lost, late or with a garbled acknowledgement, or the device pulled. What is
+// counted in each transmission is what that very request brought, and the test recovers within
+// one repeat of a request, or ends.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "diagnostics/link_bench.h"
+#include "serial/modem_commands.h"
+
+namespace k45::test {
+namespace {
+
+// Matches the request lines to one unit.
+std::function<bool(const std::string&)> RequestTo(std::uint32_t unitId) {
+    const std::string head = RemoteCommandAndByteLine(unitId, "PSUDO", 0).substr(0, 16);
+    return [head](const std::string& line) { return line.rfind(head, 0) == 0; };
+}
+
+class LinkFaults : public LinkTest {
+protected:
+    LinkFaults() { SetFilterIds(settings, {77, 78}); }
+
+    // The counts of the test that just ended: per transmission as `want` (a request's repeat
+    // is part of its transmission), the counters their sums, the window ready for the next test.
+    void ExpectCounts(const std::vector<double>& got, const std::vector<double>& want) {
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(link.blocksTxed(), 10.0 * static_cast<double>(want.size()));
+        EXPECT_EQ(link.blocksRxed(), std::accumulate(want.begin(), want.end(), 0.0));
+        EXPECT_EQ(link.linkState(), LinkState::Idle);
+        EXPECT_TRUE(link.startAvailable());
+        if (primary->GetCommPortOpen()) {
+            EXPECT_TRUE(primary->GetDTR());  // back at the command settings
+        }
+    }
+    // The pattern lines the far end sent.
+    std::size_t LinesSent() const {
+        std::size_t n = 0;
+        for (const auto& l : simLines()) n += l.find(kTestPattern) != std::string::npos;
+        return n;
+    }
+    // Turns to the second remote, clears the counters and runs a test of it.
+    std::vector<double> RunNextUnit() {
+        link.SelectRemote(1);
+        link.ClearClicked();
+        return RunCounting();
+    }
+};
+
+// A unit's reply comes after the time-out of its last request, when its test has ended and a
+// test of the next unit, which is out of reach, has begun: nothing of it counts for that unit.
+TEST_F(LinkFaults, AUnitOutOfReachShowsNoneOfTheLateLinesOfTheUnitBefore) {
+    Open(10, 4, 10);
+    farEnd.arm({ModemFault::Late, RequestTo(77), 1, 9000});
+    ExpectCounts(RunCounting(), {0});
+    simView.pause = true;  // unit 78 never answers
+    const std::int64_t started = sched.nowMs();
+    ExpectCounts(RunNextUnit(), {0});
+    EXPECT_EQ(Requests().back().bytes, "REM0000004EPSUDO0A\r");
+    EXPECT_EQ(link.display().blocksTxed, "10");
+    EXPECT_EQ(link.display().blocksRxed, "0");
+    EXPECT_EQ(link.display().linkQuality, "0.000 %");
+    // Unit 77's acknowledgement and its ten lines did arrive, while 78's request was open.
+    EXPECT_EQ(LinesSent(), 10u);
+    bool lateAck = false;
+    for (const auto& c : cable.wireLog(Direction::BtoA))
+        lateAck = lateAck || (c.writtenAtMs > started && c.bytes.find("R80200FD") != std::string::npos);
+    EXPECT_TRUE(lateAck);
+}
+
+enum class Then {
+    RunOn,     // the test of unit 77 runs on for five transmissions
+    NextUnit,  // it ends after two, and a test of unit 78 (two transmissions) follows
+    Unplug,    // the primary port's device is pulled as the second request goes
+};
+
+struct FaultRow {
+    const char* name;
+    ModemFault::Kind kind;
+    int arg;
+    Then then;
+    std::vector<double> counted;      // lines counted per transmission of unit 77
+    std::size_t repeats;              // requests that went once more
+    std::vector<double> nextCounted;  // lines counted per transmission of unit 78
+};
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
+
+// One fault, on unit 77's second request. The acknowledgement of the request after a struck one
+// may be the struck one's, late: that request counts nothing of it and goes once more (counted
+// once), and its repeat's own answer counts. A reply that comes late is counted for nobody.
+// clang-format off
+const FaultRow kRows[] = {
+    {"LineLost",          ModemFault::LineLost,  0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    {"ReplyLost",         ModemFault::Silence,   0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    {"LateWithinTimeOut", ModemFault::Late,      500,  Then::RunOn,    {10, 10, 10, 10, 10}, 0, {}},
+    {"LateSecondsWithinTimeOut", ModemFault::Late, 3000, Then::RunOn,  {10, 10, 10, 10, 10}, 0, {}},
+    {"LateBeyondTimeOut", ModemFault::Late,      8000, Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    // Both acknowledgements come between two ticks: the third request has its own answer
+    // before its repeat is due, and goes once only.
+    {"LateBeyondTimeOutOwnAckFirst", ModemFault::Late, 7581, Then::RunOn, {10, 0, 10, 10, 10}, 0, {}},
+    {"LateAfterGiveUp",   ModemFault::Late,      9000, Then::NextUnit, {10, 0}, 0, {10, 10}},
+    {"AckGarbled",        ModemFault::GarbleAck, 0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    {"DeviceLost",        ModemFault::Silence,   0,    Then::Unplug,   {10, 0}, 0, {}},  // no far-end fault
+};
+// clang-format on
+
+class LinkFaultTable : public LinkFaults, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(LinkFaultTable, EachTransmissionCountsOnlyItsOwnReply) {
+    const FaultRow& row = GetParam();
+    Open(row.then == Then::NextUnit ? 20 : 50, 4, 10);
+    if (row.then == Then::Unplug) {
+        // One box for the loss; nothing more is asked of the closed port, and the test ends.
+        dialogs.expectBox("Lost Com Port 1");
+        ExpectCounts(RunCounting([&](std::size_t n) {
+                         if (n == 2) cable.a().unplug();
+                     }),
+                     row.counted);
+        EXPECT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(Requests().size(), row.counted.size());
+        return;
+    }
+    farEnd.arm({row.kind, RequestTo(77), 2, row.arg});
+    ExpectCounts(RunCounting(), row.counted);
+    EXPECT_TRUE(farEnd.struck());
+    EXPECT_EQ(Requests().size(), row.counted.size() + row.repeats);
+    if (row.then == Then::NextUnit) {
+        ExpectCounts(RunNextUnit(), row.nextCounted);
+        EXPECT_EQ(Requests().back().bytes, "REM0000004EPSUDO0A\r");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFault, LinkFaultTable, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace k45::test
