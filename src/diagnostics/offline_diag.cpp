@@ -11,6 +11,7 @@
 #include "model/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/scheduler.h"
+#include "programming/dialogue_support.h"
 #include "serial/class_comm.h"
 #include "serial/modem_commands.h"
 
@@ -35,13 +36,20 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
       port_(links.ports.classCommPrimary),
       diagSettings_(diagSettings),
       view_(view),
-      exchange_(links.services.scheduler, kResponseMs, [this] { TimerResponseTick(); }),
+      exchange_(links.services.scheduler, kResponseMs,
+                {.port = [this] { return port_; },
+                 .active = [this] { return view_.IsActiveChild(); },
+                 .timedOut = [this] { TimerResponseTick(); },
+                 .countResend = [this] { view_.CountResend(); }}),
       timerDiagnostics_(links.services.scheduler->createTimer()),
-      timerTxDisplay_(links.services.scheduler->createTimer()) {
+      timerTxDisplay_(links.services.scheduler->createTimer()),
+      timerQuiet_(links.services.scheduler->createTimer()) {
     timerDiagnostics_->setInterval(kPollMs);
     timerDiagnostics_->setHandler([this] { TimerDiagnosticsTick(); });
     timerTxDisplay_->setInterval(10000);
     timerTxDisplay_->setHandler([this] { TimerTxDisplayTick(); });
+    timerQuiet_->setInterval(kQuietTickMs);
+    timerQuiet_->setHandler([this] { TimerQuietTick(); });
     stations_.resize(1);
 }
 
@@ -103,10 +111,10 @@ void OfflineDiagDialogue::Activate() {
 }
 
 void OfflineDiagDialogue::Deactivate() {
-    if (sequenceMode_ != OfflineSequence::None) {
-        sequenceMode_ = OfflineSequence::None;
-        replyState_ = OfflineReplyState::Idle;
-    }
+    if (sequenceMode_ == OfflineSequence::None) return;
+    // The sequence is dropped; what its open command may still bring is owed to nobody.
+    sequenceMode_ = OfflineSequence::None;
+    if (replyState_ != OfflineReplyState::AwaitingQuietLine) FinishCommand(false);
 }
 
 void OfflineDiagDialogue::Unload() {
@@ -114,8 +122,10 @@ void OfflineDiagDialogue::Unload() {
     load_.End();
     settings_.txToneTime = static_cast<std::int16_t>(d_.txTime);
     exchange_.Stop();
+    exchange_.GiveUp();
     timerDiagnostics_->setEnabled(false);
     timerTxDisplay_->setEnabled(false);
+    timerQuiet_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
     // The stations and the reply words go with the window; its remote list goes with its box,
     // so the next visit builds both anew.
@@ -156,8 +166,7 @@ void OfflineDiagDialogue::StopResponse() { exchange_.Stop(); }
 
 void OfflineDiagDialogue::TimerDiagnosticsTick() {
     if (!view_.IsActiveChild() || replyState_ != OfflineReplyState::Idle || localToneOn_) return;
-    SendCommand(primary_(), "RSSI");
-    RestartResponse();
+    Issue(true, 0, "RSSI");
     replyState_ = OfflineReplyState::AwaitingRssi;
 }
 
@@ -167,95 +176,110 @@ void OfflineDiagDialogue::TimerTxDisplayTick() {
     localToneOn_ = false;
 }
 
+void OfflineDiagDialogue::TimerQuietTick() {
+    if (!view_.IsActiveChild()) return;
+    if (replyState_ != OfflineReplyState::AwaitingQuietLine) {
+        timerQuiet_->setEnabled(false);
+        return;
+    }
+    const std::int64_t now = services_.scheduler->nowMs();
+    const bool over = now >= owedUntilMs_ && now - lastRecordMs_ >= kQuietMs;
+    if (!over && now - quietStartMs_ < kQuietLimitMs) return;
+    timerQuiet_->setEnabled(false);
+    EndCommand();
+    if (quietAnswered_ && sequenceMode_ == OfflineSequence::None) d_.progress = 0;
+    Changed();
+}
+
 void OfflineDiagDialogue::TimerResponseTick() {
     if (!view_.IsActiveChild()) return;
     StopResponse();
-    const bool last = !exchange_.CanResend();
-    // A resend runs the request again, which starts its exchange afresh: the count goes on. A
-    // request that sends nothing this time (replyState_ back at Idle) ends the command.
-    bool resent = false;
-    bool counted = false;
-    const auto again = [&](const std::function<void()>& step, bool mayNotSend) {
-        exchange_.ResendBy(step, ModemExchange::Tally::Silent);
-        resent = !mayNotSend || replyState_ != OfflineReplyState::Idle;
-    };
+    bool resend = false;
+    auto tally = ModemExchange::Tally::Silent;
     switch (replyState_) {
     case OfflineReplyState::AwaitingDiagnostics:
-        if (last || stopRequested_) break;
-        again(
-            [this] {
-                replyState_ = OfflineReplyState::Idle;
-                if (sequenceMode_ == OfflineSequence::Diagnostics) StartDiagnostics();
-                else if (sequenceMode_ == OfflineSequence::ListDiagnostics) NextListStation(true);
-            },
-            true);
+        resend = !stopRequested_ && (sequenceMode_ == OfflineSequence::Diagnostics ||
+                                     sequenceMode_ == OfflineSequence::ListDiagnostics);
         break;
     case OfflineReplyState::AwaitingClearDiagsAck:
-        if (last || stopRequested_) break;
-        again(
-            [this] {
-                replyState_ = OfflineReplyState::Idle;
-                ClearDiags();
-            },
-            true);
-        break;
+    case OfflineReplyState::AwaitingClearStatsAck: resend = !stopRequested_; break;
     case OfflineReplyState::AwaitingStatistics:
-        if (last || stopRequested_ || sequenceMode_ != OfflineSequence::Statistics) break;
-        again([this] { RequestNetworkStats(true); }, false);
+        resend = !stopRequested_ && sequenceMode_ == OfflineSequence::Statistics;
         break;
-    case OfflineReplyState::AwaitingClearStatsAck:
-        if (last || stopRequested_) break;
-        again(
-            [this] {
-                replyState_ = OfflineReplyState::Idle;
-                ClearStats();
-            },
-            true);
-        break;
-    case OfflineReplyState::AwaitingSwitch:
-        if (last) break;
-        again([this] { SendCommand(primary_(), "CSWITCH"); }, false);
-        break;
+    case OfflineReplyState::AwaitingSwitch: resend = true; break;
     case OfflineReplyState::AwaitingToneAck:
-        if (last) break;
-        again(
-            [this] {
-                replyState_ = OfflineReplyState::Idle;
-                TxTone();
-            },
-            true);
-        counted = resent;
+    case OfflineReplyState::AwaitingEndTestAck:
+        resend = true;
+        tally = ModemExchange::Tally::Counted;
         break;
     case OfflineReplyState::AwaitingChannelAck:
-        if (last || localToneOn_) break;
-        again(
-            [this] { SendByteTo(targetLocal_, targetId_, "CHANNEL", static_cast<std::int16_t>(d_.channelIndex + 1)); },
-            false);
-        counted = true;
-        break;
-    case OfflineReplyState::AwaitingEndTestAck:
-        if (last) {
-            const LoadToken::Value token = load_.Take();
-            services_.dialogs->messageBox("Unit Not Responding to End Test!");
-            if (!load_.Still(token)) return;
-            replyState_ = OfflineReplyState::Idle;
-            view_.CloseWindow();
-            return;
-        }
-        again([this] { SendCommand(primary_(), "T0"); }, false);
-        counted = true;
+        resend = !localToneOn_;
+        tally = ModemExchange::Tally::Counted;
         break;
     case OfflineReplyState::AwaitingRssi:
     case OfflineReplyState::AwaitingDiagnosticsEnd:
     case OfflineReplyState::AwaitingReplyAck: break;
     default: return;
     }
-    if (resent) {
-        if (counted) view_.CountResend();
-        RestartResponse();
-    } else {
-        EndCommand();
+    if (resend && ResendCommand(tally)) return;
+    if (replyState_ == OfflineReplyState::AwaitingEndTestAck) {
+        exchange_.GiveUp();
+        const LoadToken::Value token = load_.Take();
+        services_.dialogs->messageBox("Unit Not Responding to End Test!");
+        if (!load_.Still(token)) return;
+        replyState_ = OfflineReplyState::Idle;
+        view_.CloseWindow();
+        return;
     }
+    FinishCommand(false);
+}
+
+// ---- the exchange ----
+
+void OfflineDiagDialogue::Issue(bool local, std::uint32_t id, const std::string& command) {
+    (void)exchange_.Send(local ? CommandLine(command) : RemoteCommandLine(id, command));
+}
+
+void OfflineDiagDialogue::IssueByte(bool local, std::uint32_t id, const std::string& command, std::int16_t value) {
+    (void)exchange_.Send(local ? CommandAndByteLine(command, value) : RemoteCommandAndByteLine(id, command, value));
+}
+
+bool OfflineDiagDialogue::ResendCommand(ModemExchange::Tally tally) {
+    if (!exchange_.Resend(tally)) return false;
+    // A fresh reply: nothing of the one before counts.
+    wordCount_ = 0;
+    statsBytes_ = 0;
+    statsGap_ = false;
+    if (replyState_ == OfflineReplyState::AwaitingDiagnostics && sequenceMode_ == OfflineSequence::Diagnostics) {
+        progressWords_ = 0;
+        SetProgressWords();
+    }
+    if (replyState_ == OfflineReplyState::AwaitingToneAck && toneMs_ > 0) {
+        // The unit starts its tone again: so does the time the poll waits for it.
+        localToneOn_ = true;
+        RestartTimer(*timerTxDisplay_);
+    }
+    return true;
+}
+
+void OfflineDiagDialogue::ResendIncomplete() {
+    if (stopRequested_ || !ResendCommand()) FinishCommand(false);
+}
+
+void OfflineDiagDialogue::FinishCommand(bool answered) {
+    StopResponse();
+    if (!answered) exchange_.GiveUp();
+    // Owed: the lines given up, or the copies a resend left (a closed port owes nothing).
+    if (!exchange_.lineUp() || (answered && exchange_.resends() == 0)) {
+        EndCommand();
+        if (answered && sequenceMode_ == OfflineSequence::None) d_.progress = 0;
+        return;
+    }
+    replyState_ = OfflineReplyState::AwaitingQuietLine;
+    quietAnswered_ = answered;
+    quietStartMs_ = lastRecordMs_ = services_.scheduler->nowMs();
+    owedUntilMs_ = quietStartMs_ + (answered ? kCopyDoubtMs : kGivenUpDoubtMs);
+    RestartTimer(*timerQuiet_);
 }
 
 // ---- targets and sends ----
@@ -286,16 +310,6 @@ int OfflineDiagDialogue::StationOfRemote(std::uint32_t id) {
     extraIds_.push_back(id);
     stations_.emplace_back();
     return static_cast<int>(stations_.size()) - 1;
-}
-
-void OfflineDiagDialogue::SendTo(bool local, std::uint32_t id, const std::string& command) {
-    if (local) SendCommand(primary_(), command);
-    else SendRemoteCommand(primary_(), id, command);
-}
-
-void OfflineDiagDialogue::SendByteTo(bool local, std::uint32_t id, const std::string& command, std::int16_t value) {
-    if (local) SendCommandAndByte(primary_(), command, value);
-    else SendRemoteCommandAndByte(primary_(), id, command, value);
 }
 
 bool OfflineDiagDialogue::Busy(bool& pending) {
@@ -330,42 +344,40 @@ void OfflineDiagDialogue::StartDiagnostics() {
     if (d_.optionLocal || d_.optionRemoteList) {
         stationIndex_ = 0;
         stations_[0].stationId = LocalId().value_or(0);
-        SendCommand(primary_(), "AS");
+        Issue(true, 0, "AS");
         scanList_ = !d_.optionLocal;
         stationsExpected_ = scanList_ ? remoteCount() + 1 : 1;
     } else {
         stationIndex_ = StationOfRemote(*remote);
         stations_[static_cast<std::size_t>(stationIndex_)].stationId = *remote;
-        SendRemoteCommand(primary_(), *remote, "AS");
+        Issue(false, *remote, "AS");
         scanList_ = false;
         stationsExpected_ = 1;
     }
-    exchange_.ClearResends();
     wordCount_ = 0;
     replyState_ = OfflineReplyState::AwaitingDiagnostics;
-    RestartResponse();
     sequenceMode_ = OfflineSequence::Diagnostics;
     stations_[static_cast<std::size_t>(stationIndex_)].diagValid = false;
     Changed();
 }
 
-void OfflineDiagDialogue::RequestNetworkStats(bool forced) {
+void OfflineDiagDialogue::RequestNetworkStats() {
     StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
-    if (!forced && !st.diagValid) {
-        if (scanList_) NextListStation(false);
+    if (!st.diagValid) {
+        if (scanList_) NextListStation();
         else sequenceMode_ = OfflineSequence::None;
         return;
     }
     st.statsValid = false;
-    SendTo(stationIndex_ == 0, st.stationId, "NS");
-    exchange_.ClearResends();
+    Issue(stationIndex_ == 0, st.stationId, "NS");
     sequenceMode_ = OfflineSequence::Statistics;
     wordCount_ = 0;
+    statsBytes_ = 0;
+    statsGap_ = false;
     replyState_ = OfflineReplyState::AwaitingStatistics;
-    RestartResponse();
 }
 
-void OfflineDiagDialogue::NextListStation(bool resend) {
+void OfflineDiagDialogue::NextListStation() {
     StationEntry& done = stations_[static_cast<std::size_t>(stationIndex_)];
     if (done.statsValid) {
         const std::int64_t local = LocalId().value_or(0);
@@ -376,37 +388,31 @@ void OfflineDiagDialogue::NextListStation(bool resend) {
                 break;
             }
     }
-    if (!resend) {
-        progressWords_ = static_cast<double>(stationIndex_ + 1) * kStationProgressWords;
-        SetProgressWords();
-        if (stationIndex_ < remoteCount()) {
-            selectEventsOn_ = false;
-            d_.remoteSelected = stationIndex_;
-            d_.remoteText = d_.remoteIds[static_cast<std::size_t>(stationIndex_)];
-            selectEventsOn_ = true;
-            ++stationIndex_;
-            ClearDiagnosticsDisplay();
-            ClearStatsDisplay();
-        } else {
-            sequenceMode_ = OfflineSequence::None;
-            d_.progress = 0;
-            RestoreStartSelection();
-            return;
-        }
+    progressWords_ = static_cast<double>(stationIndex_ + 1) * kStationProgressWords;
+    SetProgressWords();
+    if (stationIndex_ >= remoteCount()) {
+        sequenceMode_ = OfflineSequence::None;
+        d_.progress = 0;
+        RestoreStartSelection();
+        return;
     }
+    selectEventsOn_ = false;
+    d_.remoteSelected = stationIndex_;
+    d_.remoteText = d_.remoteIds[static_cast<std::size_t>(stationIndex_)];
+    selectEventsOn_ = true;
+    ++stationIndex_;
+    ClearDiagnosticsDisplay();
+    ClearStatsDisplay();
     StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
     std::uint32_t id = 0;
-    // The listed remote IDs are ones the parser took; the local one is 0 until a parameter read.
-    if (stationIndex_ > 0) (void)ParseUnitIdItem(d_.remoteIds[static_cast<std::size_t>(stationIndex_ - 1)], id);
-    else id = LocalId().value_or(0);
+    // The listed remote IDs are ones the parser took.
+    (void)ParseUnitIdItem(d_.remoteIds[static_cast<std::size_t>(stationIndex_ - 1)], id);
     st.stationId = id;
     st.diagValid = false;
-    SendTo(stationIndex_ == 0, id, "AS");
-    exchange_.ClearResends();
+    Issue(false, id, "AS");
     sequenceMode_ = OfflineSequence::ListDiagnostics;
     wordCount_ = 0;
     replyState_ = OfflineReplyState::AwaitingDiagnostics;
-    RestartResponse();
     Changed();
 }
 
@@ -418,9 +424,9 @@ void OfflineDiagDialogue::EndCommand() {
         d_.progress = 0;
         RestoreStartSelection();
     } else if (sequenceMode_ == OfflineSequence::Diagnostics || sequenceMode_ == OfflineSequence::ListDiagnostics) {
-        RequestNetworkStats(false);
+        RequestNetworkStats();
     } else if (sequenceMode_ == OfflineSequence::Statistics) {
-        if (scanList_) NextListStation(false);
+        if (scanList_) NextListStation();
         else sequenceMode_ = OfflineSequence::None;
     }
     auto run = [](bool& flag, auto fn) {
@@ -451,7 +457,7 @@ void OfflineDiagDialogue::RestoreStartSelection() {
 }
 
 void OfflineDiagDialogue::SendSwitchQuery() {
-    SendCommand(primary_(), "CSWITCH");
+    Issue(true, 0, "CSWITCH");
     AwaitReply(OfflineReplyState::AwaitingSwitch);
 }
 
@@ -475,16 +481,14 @@ bool OfflineDiagDialogue::BeginUnitCommand(bool& pending) {
 }
 
 void OfflineDiagDialogue::AwaitReply(OfflineReplyState awaited) {
-    exchange_.ClearResends();
     sequenceMode_ = OfflineSequence::None;
     replyState_ = awaited;
-    RestartResponse();
 }
 
 void OfflineDiagDialogue::ClearDiags() {
     if (!BeginUnitCommand(pendingClearDiags_)) return;
     ClearDiagnosticsDisplay();
-    SendTo(targetLocal_, targetId_, "AR");
+    Issue(targetLocal_, targetId_, "AR");
     AwaitReply(OfflineReplyState::AwaitingClearDiagsAck);
     Changed();
 }
@@ -492,7 +496,7 @@ void OfflineDiagDialogue::ClearDiags() {
 void OfflineDiagDialogue::ClearStats() {
     if (!BeginUnitCommand(pendingClearStats_)) return;
     ClearStatsDisplay();
-    SendTo(targetLocal_, targetId_, "NR");
+    Issue(targetLocal_, targetId_, "NR");
     AwaitReply(OfflineReplyState::AwaitingClearStatsAck);
     Changed();
 }
@@ -501,10 +505,11 @@ void OfflineDiagDialogue::TxTone() {
     if (!BeginUnitCommand(pendingTxTone_)) return;
     const auto tone = static_cast<std::int16_t>(std::clamp(d_.txTime, 1, 60));
     localToneOn_ = targetLocal_;
-    SendByteTo(targetLocal_, targetId_, "TONE", tone);
+    IssueByte(targetLocal_, targetId_, "TONE", tone);
     timerTxDisplay_->setEnabled(false);
+    toneMs_ = targetLocal_ ? tone * kToneMsPerSecond : 0;
     if (targetLocal_) {
-        timerTxDisplay_->setInterval(tone * kToneMsPerSecond);
+        timerTxDisplay_->setInterval(toneMs_);
         timerTxDisplay_->setEnabled(true);
     }
     AwaitReply(OfflineReplyState::AwaitingToneAck);
@@ -531,7 +536,7 @@ void OfflineDiagDialogue::ChangeChannel() {
             return;
         }
     }
-    SendByteTo(targetLocal_, targetId_, "CHANNEL", channel);
+    IssueByte(targetLocal_, targetId_, "CHANNEL", channel);
     AwaitReply(OfflineReplyState::AwaitingChannelAck);
 }
 
@@ -541,10 +546,7 @@ void OfflineDiagDialogue::EndTest() {
         return;
     }
     if (Busy(pendingEndTest_)) return;
-    StopResponse();
-    SendCommand(primary_(), "T0");
-    exchange_.ClearResends();
-    RestartResponse();
+    Issue(true, 0, "T0");
     replyState_ = OfflineReplyState::AwaitingEndTestAck;
     pendingEndTest_ = false;
 }
@@ -552,91 +554,140 @@ void OfflineDiagDialogue::EndTest() {
 // ---- replies ----
 
 void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
-    if (!load_.loaded() || rxSRecordIndex < 0 || rxSRecordIndex >= kRxTableSlots) return;
-    const SRecordMessage& rec = primary_().tables().rxSRecordMessages[static_cast<std::size_t>(rxSRecordIndex)];
-    if (rec.recType != 'R') return;
+    if (!load_.loaded() || !port_) return;
+    if (replyState_ == OfflineReplyState::AwaitingQuietLine) {
+        // A reply to one of the owed lines ends what is owed to them all; the rest is strays,
+        // which the quiet lets pass.
+        lastRecordMs_ = services_.scheduler->nowMs();
+        const ReplyPart* part = exchange_.PartOf(rxSRecordIndex);
+        if (part && part->tag == exchange_.tag()) owedUntilMs_ = lastRecordMs_;
+        return;
+    }
+    const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex);
+    if (!got || !got->record || !got->part) return;
+    switch (got->kind) {
+    case ExchangeReply::Kind::Data: TakeData(*got->record, *got->part); break;
+    case ExchangeReply::Kind::End: TakeEnd(*got->part); break;
+    case ExchangeReply::Kind::Acknowledged: TakeClose(*got->record, *got->part); break;
+    case ExchangeReply::Kind::Text: break;
+    }
+}
+
+void OfflineDiagDialogue::TakeData(const SRecordMessage& rec, const ReplyPart& part) {
     const int count = std::clamp<int>(rec.dataCount, 0, kSRecordDataSlots);
-    const bool ack = rec.recNum == 8 && rec.address == 0;
-    auto append = [&] {
-        for (int i = 0; i < count && wordCount_ < kOfflineRxWords; ++i)
-            rxWords_[static_cast<std::size_t>(wordCount_++)] = rec.data[static_cast<std::size_t>(i)];
-        progressWords_ += count;
-        SetProgressWords();
-    };
+    if (replyState_ != OfflineReplyState::AwaitingDiagnostics && replyState_ != OfflineReplyState::AwaitingStatistics)
+        return;
+    progressWords_ += count;
+    SetProgressWords();
+    RestartResponse();
+    if (replyState_ == OfflineReplyState::AwaitingStatistics) {
+        AppendStats(rec, part);
+    } else if (part.byteCount - count < kDiagnosticBlockSize && part.byteCount >= kDiagnosticBlockSize &&
+               part.bytes.size() >= static_cast<std::size_t>(kDiagnosticBlockSize)) {
+        // The block, all of it from this one reply.
+        replyState_ = OfflineReplyState::AwaitingDiagnosticsEnd;
+        ParseDiagnosticBlock(diagRecord_, part.bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize)));
+        StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
+        st.diagnostics = diagRecord_;
+        st.diagValid = true;
+        ShowDiagnostics(diagRecord_);
+    }
+    Changed();
+}
+
+void OfflineDiagDialogue::TakeEnd(const ReplyPart& part) {
     switch (replyState_) {
-    case OfflineReplyState::AwaitingDiagnostics:
-        if (rec.recNum != 1) return;
-        append();
-        if (wordCount_ >= kDiagnosticBlockSize) {
-            replyState_ = OfflineReplyState::AwaitingDiagnosticsEnd;
-            ParseDiagnosticBlock(diagRecord_, std::span<const std::int16_t>(rxWords_.data(), kDiagnosticBlockSize));
-            StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
-            st.diagnostics = diagRecord_;
-            st.diagValid = true;
-            ShowDiagnostics(diagRecord_);
-        }
-        RestartResponse();
-        Changed();
-        break;
-    case OfflineReplyState::AwaitingClearDiagsAck:
-    case OfflineReplyState::AwaitingClearStatsAck:
-    case OfflineReplyState::AwaitingToneAck:
-    case OfflineReplyState::AwaitingChannelAck:
-        if (!ack) return;
-        StopResponse();
-        EndCommand();
-        break;
-    case OfflineReplyState::AwaitingStatistics:
-        if (rec.recNum == 1) {
-            append();
-            RestartResponse();
-            Changed();
-        } else if (rec.recNum == 9) {
-            StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
-            st.statsValid = true;
-            st.statsCount = static_cast<std::int16_t>(std::min(wordCount_ / kRemoteStatsEntrySize, kMaxStatsEntries));
-            ParseOfflineRecords(st.stats,
-                                std::span<const std::int16_t>(rxWords_.data(), static_cast<std::size_t>(wordCount_)),
-                                st.statsCount);
-            FillStatsList(stationIndex_);
-            RestartResponse();
-            replyState_ = OfflineReplyState::AwaitingReplyAck;
-            Changed();
-        }
-        break;
-    case OfflineReplyState::AwaitingSwitch:
-        if (!ack) return;
-        d_.switchSetting = "DIP Switches (or CS0, CS1 and CS2) are set to Channel " + std::to_string(rec.data[0] + 1);
-        StopResponse();
-        EndCommand();
-        break;
-    case OfflineReplyState::AwaitingRssi:
-        if (!ack) return;
-        d_.currentLevel = FormatNegativeDbm(rec.data[0]);
-        d_.levelPercent = RssiToPercent(rec.data[0]);
-        StopResponse();
-        EndCommand();
-        break;
+    case OfflineReplyState::AwaitingDiagnostics: ResendIncomplete(); break;
     case OfflineReplyState::AwaitingDiagnosticsEnd:
-        if (rec.recNum != 9) return;
         RestartResponse();
         replyState_ = OfflineReplyState::AwaitingReplyAck;
         break;
-    case OfflineReplyState::AwaitingReplyAck:
-        if (!ack) return;
-        StopResponse();
-        EndCommand();
-        if (sequenceMode_ == OfflineSequence::None) d_.progress = 0;
-        Changed();
-        break;
-    case OfflineReplyState::AwaitingEndTestAck:
-        if (!ack) return;
-        StopResponse();
-        replyState_ = OfflineReplyState::Idle;
-        view_.CloseWindow();
+    case OfflineReplyState::AwaitingStatistics:
+        if (!StatsWhole(part)) {
+            ResendIncomplete();
+            break;
+        }
+        StoreStats();
+        RestartResponse();
+        replyState_ = OfflineReplyState::AwaitingReplyAck;
         break;
     default: break;
     }
+    Changed();
+}
+
+void OfflineDiagDialogue::TakeClose(const SRecordMessage& rec, const ReplyPart& part) {
+    // A value travels in the closing record itself, never in one that closes a data reply.
+    const bool value = rec.dataCount > 0 && part.byteCount == 0;
+    switch (replyState_) {
+    case OfflineReplyState::AwaitingDiagnostics:
+        // Closed without the whole block: a record of it was lost.
+        ResendIncomplete();
+        break;
+    case OfflineReplyState::AwaitingStatistics:
+        if (!StatsWhole(part)) {
+            ResendIncomplete();
+            break;
+        }
+        // Its end record was lost on the way; the entries are whole.
+        StoreStats();
+        [[fallthrough]];
+    case OfflineReplyState::AwaitingDiagnosticsEnd:
+    case OfflineReplyState::AwaitingReplyAck:
+    case OfflineReplyState::AwaitingClearDiagsAck:
+    case OfflineReplyState::AwaitingClearStatsAck:
+    case OfflineReplyState::AwaitingToneAck:
+    case OfflineReplyState::AwaitingChannelAck: FinishCommand(true); break;
+    case OfflineReplyState::AwaitingSwitch:
+        // No value, no setting: the time-out asks again.
+        if (!value) break;
+        d_.switchSetting = "DIP Switches (or CS0, CS1 and CS2) are set to Channel " + std::to_string(rec.data[0] + 1);
+        FinishCommand(true);
+        break;
+    case OfflineReplyState::AwaitingRssi:
+        if (value) {
+            d_.currentLevel = FormatNegativeDbm(rec.data[0]);
+            d_.levelPercent = RssiToPercent(rec.data[0]);
+        }
+        FinishCommand(true);
+        break;
+    case OfflineReplyState::AwaitingEndTestAck:
+        StopResponse();
+        replyState_ = OfflineReplyState::Idle;
+        view_.CloseWindow();
+        return;
+    default: return;
+    }
+    Changed();
+}
+
+void OfflineDiagDialogue::AppendStats(const SRecordMessage& rec, const ReplyPart& part) {
+    const int count = std::clamp<int>(rec.dataCount, 0, kSRecordDataSlots);
+    // The first record of a reply starts it afresh (a reply cut off before it is no part of it).
+    if (part.byteCount == count) {
+        wordCount_ = 0;
+        statsBytes_ = 0;
+        statsGap_ = false;
+    }
+    // The records of a statistics reply follow on one another: a gap is a record lost.
+    if (statsBytes_ > 0 && rec.address != statsNextAddress_) statsGap_ = true;
+    statsNextAddress_ = std::int64_t{rec.address} + count;
+    for (int i = 0; i < count; ++i)
+        if (wordCount_ < kOfflineRxWords) rxWords_[static_cast<std::size_t>(wordCount_++)] = rec.data[static_cast<std::size_t>(i)];
+    statsBytes_ += count;
+}
+
+bool OfflineDiagDialogue::StatsWhole(const ReplyPart& part) const {
+    return !statsGap_ && statsBytes_ == part.byteCount && statsBytes_ % kRemoteStatsEntrySize == 0;
+}
+
+void OfflineDiagDialogue::StoreStats() {
+    StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
+    st.statsValid = true;
+    st.statsCount = static_cast<std::int16_t>(std::min(wordCount_ / kRemoteStatsEntrySize, kMaxStatsEntries));
+    ParseOfflineRecords(st.stats, std::span<const std::int16_t>(rxWords_.data(), static_cast<std::size_t>(wordCount_)),
+                        st.statsCount);
+    FillStatsList(stationIndex_);
 }
 
 // ---- displays ----

@@ -4,6 +4,20 @@
 // switch and the RSSI, sends a test tone and redirects channel 8. One exchange at a time; a
 // press made while busy waits for the end of the open exchange. Results go into the station
 // table and the displays, and to the save file.
+//
+// Every command goes out, and every reply comes in, through one ReplyExchange on the primary
+// port: a record reaches the dialogue only as part of the reply to its own command line (a
+// late reply to an earlier command or unit, the copy answered after a resend, another
+// window's reply never does). On that the dialogue adds:
+//   - a reading comes from one whole reply: the 42 bytes of a diagnostics reply; every entry of
+//     a statistics reply whose records follow on one another and hold whole entries; the value
+//     of "RSSI" and "CSWITCH" only from a closing record that carries one. A reply that lost a
+//     record gives no reading, and the command goes again at once (one of its resends);
+//   - a command given up (or dropped when the window is left), and one answered only after a
+//     resend, leaves replies owed to its lines. The next command, of the sequence or of a press,
+//     waits until they are over: until a reply to one of those lines has come, or the reader has
+//     let them lapse, and then the line has been quiet for a response time. So a late reply is
+//     never taken for the next unit, and a copy left over costs the next command nothing.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,7 +30,7 @@
 #include "wiring/dialogue_links.h"
 #include "wiring/window_interfaces.h"
 #include "params/diag_parsers.h"
-#include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 #include "serial/comm_form.h"
 
 namespace k45 {
@@ -47,6 +61,7 @@ enum class OfflineReplyState : std::int32_t {
     AwaitingToneAck = 11,
     AwaitingChannelAck = 12,
     AwaitingEndTestAck = 13,  // "T0"
+    AwaitingQuietLine = 14,   // replies to the last command are owed: the next waits for them
 };
 
 // The running sequence of Get Diags / Stats.
@@ -111,6 +126,14 @@ public:
     static constexpr int kResponseMs = 1000;
     static constexpr int kPollMs = 750;
     static constexpr int kToneMsPerSecond = 1075;
+    // Replies owed after a command: how long the reader holds a copy left over by an answered
+    // resend, and a line given up, in doubt; the quiet the line must then keep; and the longest
+    // wait of all on a line that never falls quiet.
+    static constexpr int kCopyDoubtMs = 2 * kResponseMs;
+    static constexpr int kGivenUpDoubtMs = 4 * kResponseMs;
+    static constexpr int kQuietMs = kResponseMs;
+    static constexpr int kQuietLimitMs = 8 * kResponseMs;
+    static constexpr int kQuietTickMs = 100;
 
     // The primary port is read from the services' slot at each use (start-up fills it after the
     // window exists); the current parameters are the ones the parameter reader fills.
@@ -168,14 +191,35 @@ private:
     void TimerResponseTick();
     void TimerDiagnosticsTick();
     void TimerTxDisplayTick();
+    void TimerQuietTick();
     void RestartResponse();
     void StopResponse();
+
+    // The exchange: a command goes out as a new exchange, to the local unit or to `id`.
+    void Issue(bool local, std::uint32_t id, const std::string& command);
+    void IssueByte(bool local, std::uint32_t id, const std::string& command, std::int16_t value);
+    // The open command once more (its same line); false when it has to be given up.
+    bool ResendCommand(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
+    // The reply ended without a whole reading: the command goes again, or is given up.
+    void ResendIncomplete();
+    // The open command ends, answered or given up. When replies to its lines are still owed, the
+    // exchange ends (EndCommand) once they are over; else at once.
+    void FinishCommand(bool answered);
+    void TakeData(const SRecordMessage& rec, const ReplyPart& part);
+    void TakeEnd(const ReplyPart& part);
+    void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
+    // Statistics: the reply's data bytes as they come, and whether they hold whole entries.
+    void AppendStats(const SRecordMessage& rec, const ReplyPart& part);
+    bool StatsWhole(const ReplyPart& part) const;
+    void StoreStats();
 
     // Sequence steps.
     bool Busy(bool& pending);
     void StartDiagnostics();
-    void RequestNetworkStats(bool forced);
-    void NextListStation(bool resend);
+    // "NS" to the station just asked, when its diagnostics came (else the scan goes on).
+    void RequestNetworkStats();
+    // The next station of a list scan, or the scan's end.
+    void NextListStation();
     void EndCommand();
     // The start of a command to the unit the options name (Clear Diags, Clear Stats, Tx Tone,
     // Change Channel): a press while busy waits in its flag, a remote target needs a real ID.
@@ -184,8 +228,6 @@ private:
     // A single command went out: a fresh exchange waits for its answer, no sequence runs.
     void AwaitReply(OfflineReplyState awaited);
     void SendSwitchQuery();
-    void SendTo(bool local, std::uint32_t id, const std::string& command);
-    void SendByteTo(bool local, std::uint32_t id, const std::string& command, std::int16_t value);
 
     // Targets.
     std::optional<std::uint32_t> LocalId() const;
@@ -215,9 +257,15 @@ private:
     classComm& primary_() const { return *port_; }
     const DiagSettings& diagSettings_;
     OfflineDiagView& view_;
-    ModemExchange exchange_;
+    ReplyExchange exchange_;
     std::unique_ptr<Timer> timerDiagnostics_;
     std::unique_ptr<Timer> timerTxDisplay_;
+    std::unique_ptr<Timer> timerQuiet_;
+    // The wait for owed replies: its start, when the reader lets them lapse, the last record.
+    std::int64_t quietStartMs_ = 0;
+    std::int64_t owedUntilMs_ = 0;
+    std::int64_t lastRecordMs_ = 0;
+    bool quietAnswered_ = false;  // the command waited for was answered
 
     OfflineDiagSettings settings_;
     OfflineDisplay d_;
@@ -236,6 +284,11 @@ private:
     bool stopRequested_ = false;
     std::array<std::int16_t, kOfflineRxWords> rxWords_{};
     int wordCount_ = 0;
+    // The statistics reply under way: its bytes (all, also those beyond rxWords_), where its next
+    // record should stand, and whether a record is missing between two that came.
+    int statsBytes_ = 0;
+    std::int64_t statsNextAddress_ = 0;
+    bool statsGap_ = false;
     int stationIndex_ = 0;
     int savedRemoteIndex_ = -1;
     std::string savedRemoteText_;
@@ -244,9 +297,11 @@ private:
     std::uint32_t lastLocalId_ = 0;
     std::int16_t lastPortNumber_ = 0;
     DiagnosticsRecord diagRecord_;
-    // Target of the open single command (Clear Diags / Stats, tone, channel) for its resends.
+    // Target of the single command being started (Clear Diags / Stats, tone, channel).
     bool targetLocal_ = true;
     std::uint32_t targetId_ = 0;
+    // The local tone the open "TONE" asks for: its time runs again with a resend.
+    int toneMs_ = 0;
 };
 
 }  // namespace k45

@@ -6,71 +6,13 @@
 #include <functional>
 #include <utility>
 
-#include "diagnostics/diag_bench.h"
-#include "diagnostics/offline_diag.h"
+#include "diagnostics/offline_bench.h"
 
 namespace k45::test {
 namespace {
 
-struct OffView : OfflineDiagView {
-    bool active = true;
-    int closes = 0;
-    int resends = 0;
-    bool IsActiveChild() const override { return active; }
-    void CloseWindow() override { ++closes; }
-    void CountResend() override { ++resends; }
-    void DisplayChanged() override { ++redraws; }
-    int redraws = 0;
-};
-
-class OfflineDiag : public DiagBench {
-protected:
-    OfflineDiag() {
-        readerView.reader = &reader;
-        mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
-        sim.Activate();
-    }
-    ~OfflineDiag() override {
-        offline.Unload();
-        if (reader.loaded()) reader.Unload();
-    }
-    // Opens the window with the simulator in an offline test and waits for the idle state.
-    void Open(std::uint32_t masterId = 305) {
-        SimSettings s = Settings(false);
-        s.masterId = masterId;
-        s.startId = 1000;
-        s.endId = 1014;
-        s.starts = {85, 25, 120, 50, 5};
-        s.ends = {85, 25, 120, 50, 5};
-        sim.Start(s);
-        offline.Load();
-        offline.Activate();
-        ASSERT_TRUE(sched.advanceUntil([&] { return !reader.loaded(); }, 20000));
-        ASSERT_TRUE(sched.advanceUntil([&] { return offline.replyState() == OfflineReplyState::Idle; }, 5000));
-    }
-    // The host's command lines (without CR) from a given point of the wire on.
-    std::vector<std::string> Commands(std::size_t from = 0) const { return SplitLines(fromHost().substr(from)); }
-    std::vector<std::string> CommandsExceptRssi(std::size_t from = 0) const {
-        std::vector<std::string> r;
-        for (const auto& c : Commands(from))
-            if (c != "RSSI") r.push_back(c);
-        return r;
-    }
-    bool RunIdle(std::int64_t limit = 30000) {
-        return sched.advanceUntil(
-            [&] {
-                return offline.replyState() == OfflineReplyState::Idle &&
-                       offline.sequenceMode() == OfflineSequence::None;
-            },
-            limit);
-    }
-
-    DiagSettings settings;
-    ReaderView readerView;
-    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    OffView view;
-    OfflineDiagDialogue offline{DialogueLinks::Of(ctx), settings, view};
-};
+// Most cases open the window the same way.
+class OfflineDiag : public OfflineBench {};
 
 TEST_F(OfflineDiag, FirstOpeningReadsTheParametersAndAsksTheSwitchOnce) {
     Open(305);

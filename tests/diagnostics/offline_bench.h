@@ -1,0 +1,89 @@
+#pragma once
+// The Offline Diagnostics dialogue on the diagnostics bench: the real current-parameter reader
+// and the dialogue on the primary port, the simulator answering on the secondary port behind
+// the far end's faulty line, in virtual time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diag_bench.h"
+#include "diagnostics/offline_diag.h"
+
+namespace k45::test {
+
+struct OffView : OfflineDiagView {
+    bool active = true;
+    int closes = 0;
+    int resends = 0;
+    int redraws = 0;
+    std::function<void()> changed;  // runs at every redraw
+    bool IsActiveChild() const override { return active; }
+    void CloseWindow() override { ++closes; }
+    void CountResend() override { ++resends; }
+    void DisplayChanged() override {
+        ++redraws;
+        if (changed) changed();
+    }
+};
+
+class OfflineBench : public DiagBench {
+protected:
+    OfflineBench() {
+        readerView.reader = &reader;
+        mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
+        sim.Activate();
+    }
+    ~OfflineBench() override {
+        offline.Unload();
+        if (reader.loaded()) reader.Unload();
+    }
+    // The simulator in an offline test: constant values, remote IDs from startId to endId.
+    SimSettings OfflineSim(std::uint32_t masterId, std::uint32_t startId = 1000, std::uint32_t endId = 1014) const {
+        SimSettings s = Settings(false);
+        s.masterId = masterId;
+        s.startId = startId;
+        s.endId = endId;
+        s.starts = {85, 25, 120, 50, 5};
+        s.ends = {85, 25, 120, 50, 5};
+        return s;
+    }
+    // Loads and activates the window; the reader runs.
+    void Load(const SimSettings& s) {
+        sim.Start(s);
+        offline.Load();
+        offline.Activate();
+    }
+    // Opens the window with the simulator in an offline test and waits for the idle state.
+    void Open(std::uint32_t masterId = 305) { OpenWith(OfflineSim(masterId)); }
+    void OpenWith(const SimSettings& s) {
+        Load(s);
+        ASSERT_TRUE(sched.advanceUntil([&] { return !reader.loaded(); }, 20000));
+        ASSERT_TRUE(sched.advanceUntil([&] { return offline.replyState() == OfflineReplyState::Idle; }, 5000));
+    }
+    // The host's command lines (without CR) from a given point of the wire on.
+    std::vector<std::string> Commands(std::size_t from = 0) const { return SplitLines(fromHost().substr(from)); }
+    std::vector<std::string> CommandsExceptRssi(std::size_t from = 0) const {
+        std::vector<std::string> r;
+        for (const auto& c : Commands(from))
+            if (c != "RSSI") r.push_back(c);
+        return r;
+    }
+    bool RunIdle(std::int64_t limit = 30000) {
+        return sched.advanceUntil(
+            [&] {
+                return offline.replyState() == OfflineReplyState::Idle &&
+                       offline.sequenceMode() == OfflineSequence::None;
+            },
+            limit);
+    }
+
+    DiagSettings settings;
+    ReaderView readerView;
+    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
+    OffView view;
+    OfflineDiagDialogue offline{DialogueLinks::Of(ctx), settings, view};
+};
+
+}  // namespace k45::test
