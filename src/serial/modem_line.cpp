@@ -30,7 +30,7 @@ struct ReplyRow {
 constexpr ReplyRow kReplies[] = {
     {"AS",      false, {kData, true}},
     {"AT",      false, {kData, true}},
-    {"NS",      false, {kData, true}},
+    {"NS",      false, {kData | kAck, true}},
     {"DE",      false, {kData, true}},
     {"DA",      false, {kData, false}},
     {"RSSI",    false, {kData | kValue, false}},

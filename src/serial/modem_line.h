@@ -4,7 +4,8 @@
 // and the keying of the radio on each device.
 //
 // The modem, as it answers (ReplyFormOf):
-//   "AS" "AT" "NS" "DE"         data records, then the end pair
+//   "AS" "AT" "DE"              data records, then the end pair
+//   "NS"                        the same, or the end pair alone from a unit with no statistics
 //   "DA"                        the same, but not from every modem (the diagnostics simulator
 //                               leaves it unanswered)
 //   "?"                         the version line (its text holds "Copyright"), then "R80200FD"

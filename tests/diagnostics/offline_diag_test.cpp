@@ -71,6 +71,22 @@ TEST_F(OfflineDiag, SelectedRemoteGetsDiagnosticsThenStatistics) {
     EXPECT_TRUE(CommandsExceptRssi(mark2).empty());
 }
 
+// A unit with no statistics answers "NS" with the end pair alone: its statistics are taken as
+// none, not asked for again.
+TEST_F(OfflineDiag, AStatisticsReplyOfTheEndPairAloneIsNoEntries) {
+    Open(305);
+    farEnd.arm({ModemFault::LineLost, [](const std::string& l) { return l == "NS"; }, 1, 0});
+    const std::size_t mark = fromHost().size();
+    offline.GetDiagsStats();
+    ASSERT_TRUE(sched.advanceUntil([&] { return fromHost().find("NS\r", mark) != std::string::npos; }, 3000));
+    cable.inject(Direction::BtoA, "R9030000FC\r\nR80200FD\r\n");
+    ASSERT_TRUE(RunIdle());
+    EXPECT_EQ(CommandsExceptRssi(mark), (std::vector<std::string>{"AS", "NS"}));
+    const StationEntry& st = offline.stations()[0];
+    EXPECT_TRUE(st.statsValid);
+    EXPECT_EQ(st.statsCount, 0);
+}
+
 TEST_F(OfflineDiag, AListScanWalksEveryRemoteAndRestoresTheSelection) {
     SetFilterIds(settings, {100, 205, 40000});
     Open(305);

@@ -124,8 +124,8 @@ TEST(ModemLine, TheModemsAnswerFormsByCommand) {
     constexpr auto V = static_cast<std::uint8_t>(ReplyShape::Value);
     constexpr auto T = static_cast<std::uint8_t>(ReplyShape::Text);
     const Case cases[] = {
-        {"AS\r", D, true},           {"AT\r", D, true},        {"NS\r", D, true},
-        {"DE\r", D, true},           {"REM0000ABCDNS\r", D, true}, {"DA\r", D, false},
+        {"AS\r", D, true},           {"AT\r", D, true},        {"NS\r", D | A, true},
+        {"DE\r", D, true},           {"REM0000ABCDNS\r", D | A, true}, {"DA\r", D, false},
         {"RSSI\r", D | V, false},    {"CSWITCH\r", V, false},  {"?\r", T | A, true},
         {"T0\r", A, true},           {"AR\r", A, true},        {"T1030000FC\r", A, true},
         {"S1130000FF\r\n", A, true}, {"S9030000FC\r", A, true}, {"CHANNEL03\r", A, true},

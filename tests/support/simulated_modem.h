@@ -291,7 +291,8 @@ private:
     void answer(std::vector<std::string> pieces, int delayMs = -1, int gapMs = 0);
     void send(const std::string& bytes);
     std::vector<std::string> dump(const std::uint8_t* memory, int blocks);
-    // The "PSUDO" pattern's header and numbered lines, each after the one before has left.
+    // The "PSUDO" pattern's header and numbered lines, each after the one before has left;
+    // answers to later lines do not wait for them.
     void sendPattern(int lines);
 
     VirtualScheduler& sched_;

@@ -56,7 +56,8 @@ void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
 }
 
 void SimulatedModem::sendPattern(int lines) {
-    // The header, then each numbered line once the one before has left (9600 baud, 10 bits).
+    // The header, then each numbered line once the one before has left (9600 baud, 10 bits);
+    // replies to later lines go out between them, as the modem's own responder sends them.
     std::vector<std::string> text;
     text.push_back(std::string(10, ' ') + "ASCII DATA TEST" + std::string(5, ' ') + "(c) 2026 K45 Modems" +
                    std::string(21, ' ') + kCrLf + kCrLf);
@@ -75,7 +76,6 @@ void SimulatedModem::sendPattern(int lines) {
         });
         t += static_cast<std::int64_t>(piece.size()) * 10 * 1000 / 9600;
     }
-    busyUntilMs_ = t;
 }
 
 }  // namespace k45::test
