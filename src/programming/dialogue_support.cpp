@@ -62,6 +62,14 @@ ModemExchange::Hooks PrimaryExchangeHooks(const DialogueLinks& links) {
     return {[links] { return !PrimaryPortClosed(links); }, [links] { CountResend(links); }};
 }
 
+ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function<bool()> active,
+                                       std::function<void()> timedOut) {
+    return {.port = [links] { return links.port(); },
+            .active = std::move(active),
+            .timedOut = std::move(timedOut),
+            .countResend = [links] { CountResend(links); }};
+}
+
 const SRecordMessage* ReplyRecordWithin(classComm* port, std::int16_t rxSRecordIndex, std::int64_t extent) {
     if (!port || rxSRecordIndex < 0 || rxSRecordIndex >= kRxTableSlots) return nullptr;
     const SRecordMessage& rec = port->tables().rxSRecordMessages[static_cast<std::size_t>(rxSRecordIndex)];
@@ -137,8 +145,20 @@ void ImageReadSteps::StartData() {
     dump_.Start();
 }
 
+void ImageReadSteps::RequestVersion() {
+    o_.exchange.Send(CommandLine("?"));
+    o_.state = ReadWriteState::AwaitVersion;
+}
+
+void ImageReadSteps::RequestDump() {
+    o_.exchange.Send(CommandLine("DE"));
+    o_.state = ReadWriteState::AwaitData;
+}
+
 bool ImageReadSteps::TakeLine(const std::string& line) {
     if (o_.state != ReadWriteState::AwaitVersion) return false;
+    // The port read the line for the modem's replies just before it handed it over.
+    if (!o_.exchange.TakeLine()) return false;
     const std::optional<std::string> version = VersionOfLine(line);
     if (!version) return false;
     o_.exchange.Stop();
@@ -148,11 +168,13 @@ bool ImageReadSteps::TakeLine(const std::string& line) {
     return true;
 }
 
-bool ImageReadSteps::TakeRecord(const SRecordMessage& rec) {
-    const bool ackAtZero = rec.recNum == 8 && rec.address == 0;
+bool ImageReadSteps::TakeRecord(std::int16_t slot) {
+    const std::optional<ExchangeReply> reply = o_.exchange.Take(slot);
+    if (!reply || !reply->record) return false;
+    const SRecordMessage& rec = *reply->record;
     switch (o_.state) {
     case ReadWriteState::AwaitReady:
-        if (ackAtZero) {
+        if (reply->kind == ExchangeReply::Kind::Acknowledged) {
             o_.exchange.Stop();
             if (classComm* port = o_.links.port()) port->DeRegisterForRxCrLf(&o_.form);
             o_.state = ReadWriteState::AwaitReadDelay;
@@ -160,7 +182,7 @@ bool ImageReadSteps::TakeRecord(const SRecordMessage& rec) {
         }
         return false;
     case ReadWriteState::AwaitData:
-        if (rec.recNum == 1) {
+        if (reply->kind == ExchangeReply::Kind::Data) {
             // A record outside the image is not part of the dump: it neither counts nor keeps
             // the read waiting.
             if (!dump_.Take(rec, o_.image)) return false;
@@ -170,19 +192,21 @@ bool ImageReadSteps::TakeRecord(const SRecordMessage& rec) {
             if (o_.showPercent) o_.showPercent(ProgressPercent(o_.stepCount, o_.stepTotal));
             if (o_.stepCount >= o_.stepTotal) o_.state = ReadWriteState::AwaitEnd;
             o_.exchange.Await();
-        } else if (rec.recNum == 9 && o_.stepCount >= o_.stepTotal) {
+        } else if (reply->kind == ExchangeReply::Kind::End && o_.stepCount >= o_.stepTotal) {
+            // An end before every block is in closes a reply that lost records: no image
+            // comes of it, and the time-out asks again.
             o_.exchange.Await();
             o_.state = ReadWriteState::AwaitFinalAck;
         }
         return false;
     case ReadWriteState::AwaitEnd:
-        if (rec.recNum == 9) {
+        if (reply->kind == ExchangeReply::Kind::End) {
             o_.exchange.Await();
             o_.state = ReadWriteState::AwaitFinalAck;
         }
         return false;
     case ReadWriteState::AwaitFinalAck:
-        if (!ackAtZero) return false;
+        if (reply->kind != ExchangeReply::Kind::Acknowledged) return false;
         o_.exchange.Stop();
         return true;
     default:

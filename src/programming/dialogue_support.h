@@ -16,6 +16,7 @@
 #include "wiring/dialogue_links.h"
 #include "wiring/window_interfaces.h"
 #include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 
 namespace k45 {
 
@@ -59,6 +60,10 @@ void CountResend(const DialogueLinks& links);
 // An exchange on the primary port: no resend into a closed port, each counted resend shown in
 // the main window's status bar.
 ModemExchange::Hooks PrimaryExchangeHooks(const DialogueLinks& links);
+// The same for an exchange whose replies are read through the primary port's reader. `active`
+// empty: the dialogue's time-out acts whether or not its window is active.
+ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function<bool()> active,
+                                       std::function<void()> timedOut);
 
 // The record in slot rxSRecordIndex of the port's table when it is a reply of the modem that
 // lies within the first `extent` bytes; nothing for any other record or slot.
@@ -118,18 +123,20 @@ enum class ReadWriteState : std::int32_t {
     AwaitEndAck = 13,      // the acknowledgement of "S9"
 };
 
-// The steps of a parameter image read after the version request, as the read/write window and
-// the current-parameter reader both take them: the version line, the ready record, the image
-// records, the end record and the final acknowledgement. The owner keeps the state, counters,
-// delay timer, exchange and image; it sends "?" and "DE" itself (as the exchange's commands)
-// and decides what a time-out in the data phase does.
+// The steps of a parameter image read, as the read/write window and the current-parameter
+// reader both take them: "?", the version line and the ready record, then "DE", the image
+// records, the end record and the final acknowledgement. Every reply is taken through the
+// exchange, so only the reply to the command now awaited moves the read on: a late answer to an
+// earlier "?" or "DE", or to another window's line, never stands in for it. The owner keeps the
+// state, counters, delay timer, exchange and image, and decides what a time-out in the data
+// phase does.
 class ImageReadSteps {
 public:
     struct Owner {
         DialogueLinks links;
         CommForm& form;  // no longer hears lines once the modem is ready
         Timer& timerDelay;
-        ModemExchange& exchange;  // its last command is the "?" while the version is awaited
+        ReplyExchange& exchange;
         ReadWriteState& state;
         std::int16_t& stepTotal;
         std::int32_t& stepCount;
@@ -141,12 +148,17 @@ public:
 
     // A data phase begins: progress 0, nothing taken, the whole image expected.
     void StartData();
-    // A line in AwaitVersion: one holding "Copyright" puts its version on the main window and
-    // moves on to AwaitReady. True when the line was taken.
+    // "?" as a new command: the version line is awaited.
+    void RequestVersion();
+    // "DE" as a new command, with nothing of the image taken yet.
+    void RequestDump();
+    // The text line the port just handed over, in AwaitVersion: the version line that answers
+    // the "?" puts its version on the main window and moves on to AwaitReady. True when taken.
     bool TakeLine(const std::string& line);
-    // A reply record in AwaitReady .. AwaitFinalAck. True when the final acknowledgement has
-    // ended the transfer (the response timer is stopped; the image is in place).
-    [[nodiscard]] bool TakeRecord(const SRecordMessage& rec);
+    // The record in the slot, in AwaitReady .. AwaitFinalAck. True when the final
+    // acknowledgement has ended the transfer with every block of the image in (the response
+    // timer is stopped; the image is in place).
+    [[nodiscard]] bool TakeRecord(std::int16_t slot);
     // A time-out in AwaitVersion or AwaitReady: "?" again, counted, while the exchange may
     // resend (True); False when the owner has to give up.
     [[nodiscard]] bool ResendVersionRequest();

@@ -1,5 +1,7 @@
 #include "programming/mem_read.h"
 
+#include <algorithm>
+
 #include "base/hex_text.h"
 #include "platform/dialogs.h"
 #include "platform/scheduler.h"
@@ -20,20 +22,29 @@ constexpr DumpStates kEepromDump{MemReadState::EepromRecords, MemReadState::Eepr
                                  MemReadState::AwaitingEepromReady};
 constexpr DumpStates kRamDump{MemReadState::RamRecords, MemReadState::RamComplete, MemReadState::AwaitingRamReady};
 
-// 16-byte records in a whole dump of each memory.
-constexpr std::int16_t kEepromBlocks = MemReadDialogue::kEepromBytes / 16;
-constexpr std::int16_t kRamBlocks = MemReadDialogue::kRamBytes / 16;
+constexpr int kBlockBytes = 16;
+// 16-byte records in a whole dump of each memory; a layout-2 EEPROM holds its image in fewer.
+constexpr std::int16_t kEepromBlocks = MemReadDialogue::kEepromBytes / kBlockBytes;
+constexpr std::int16_t kVersion2EepromBlocks = 29;
+constexpr std::int16_t kRamBlocks = MemReadDialogue::kRamBytes / kBlockBytes;
+
+bool IsRamState(MemReadState s) {
+    return s == MemReadState::RamRecords || s == MemReadState::RamComplete || s == MemReadState::AwaitingRamReady;
+}
 
 }  // namespace
 
 MemReadDialogue::MemReadDialogue(DialogueLinks links, MemReadView& view)
-    : links_(links), view_(view), exchange_(links_.scheduler(), kResponseMs, [this] { TimerResponseTick(); }) {}
+    : links_(links),
+      view_(view),
+      // The time-out acts whether or not the window is active, and ends the dump: no resends.
+      exchange_(links_.scheduler(), kResponseMs,
+                {.port = [links] { return links.port(); },
+                 .active = {},
+                 .timedOut = [this] { TimerResponseTick(); },
+                 .countResend = {}}) {}
 
 MemReadDialogue::~MemReadDialogue() { DetachDialogue(links_, *this, {&exchange_.timer()}); }
-
-void MemReadDialogue::SendLine(const char* command) {
-    if (classComm* port = links_.port()) SendCommand(*port, command);
-}
 
 void MemReadDialogue::Load() {
     if (load_.loaded()) return;
@@ -53,9 +64,7 @@ void MemReadDialogue::Update() {
     if (!load_.loaded() || readState_ != MemReadState::Idle) return;
     // A port that will not open has said why; Update stays available for the next try.
     if (!RegisterWithPrimary(links_, *this, false, true)) return;
-    exchange_.Send([this] { SendLine("DE"); });
-    readState_ = MemReadState::EepromRecords;
-    StartDump(kEepromBlocks);
+    StartDump(false);
     view_.SetUpdateEnabled(false);
 }
 
@@ -63,22 +72,34 @@ void MemReadDialogue::Unload() {
     if (!load_.loaded()) return;
     load_.End();
     readState_ = MemReadState::Idle;
+    // A reply still to come answers nothing of the next load.
+    exchange_.GiveUp();
     DetachDialogue(links_, *this, {&exchange_.timer()});
 }
 
-void MemReadDialogue::StartDump(std::int16_t blocks) {
+void MemReadDialogue::StartDump(bool ram) {
+    dump_.fill(0);
     arrived_.fill(false);
     blocksReceived_ = 0;
-    blocksExpected_ = blocks;
+    blocksExpected_ = ram ? kRamBlocks : kEepromBlocks;
+    readState_ = ram ? MemReadState::RamRecords : MemReadState::EepromRecords;
+    exchange_.Send(CommandLine(ram ? "DA" : "DE"));
 }
 
 void MemReadDialogue::CountBlocks() {
+    // The EEPROM's layout version in its byte 0 tells how much of it holds the image.
+    if (!IsRamState(readState_) && arrived_[0]) blocksExpected_ = dump_[0] == 2 ? kVersion2EepromBlocks : kEepromBlocks;
     blocksReceived_ = 0;
     for (std::size_t b = 0; b < static_cast<std::size_t>(blocksExpected_); ++b) {
         bool whole = true;
-        for (std::size_t i = 0; i < 16 && whole; ++i) whole = arrived_[b * 16 + i];
+        for (std::size_t i = 0; i < kBlockBytes && whole; ++i) whole = arrived_[b * kBlockBytes + i];
         if (whole) ++blocksReceived_;
     }
+}
+
+void MemReadDialogue::KeepDump(bool ram) {
+    if (ram) std::copy_n(dump_.begin(), kRamBytes, ramImage_.begin());
+    else std::copy_n(dump_.begin(), kEepromBytes, eepromImage_.begin());
 }
 
 void MemReadDialogue::TimerResponseTick() {
@@ -87,6 +108,7 @@ void MemReadDialogue::TimerResponseTick() {
     // The dump ends before the box shows: a late record that arrives while it is open is not
     // taken, so no "DA" goes out behind the operator's back.
     readState_ = MemReadState::Idle;
+    exchange_.GiveUp();
     const LoadToken::Value token = load_.Take();
     if (links_.dialogs())
         links_.dialogs()->messageBox("Unable to Complete Reading of Memory!", {}, MsgButtons::OK, MsgIcon::None);
@@ -96,47 +118,55 @@ void MemReadDialogue::TimerResponseTick() {
 
 void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
     if (!load_.loaded() || readState_ == MemReadState::Idle) return;
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
+    if (!reply || !reply->record) {
+        // The modem answers in order: while it still answers an earlier line (a copy of this
+        // one whose answer was skipped, or a line it answers twice), the answer to this dump
+        // cannot have begun, and the one time-out the dump has does not run out.
+        if (const ReplyPart* part = exchange_.PartOf(rxSRecordIndex);
+            part && (part->tag || part->kind != ReplyPart::Kind::Close))
+            exchange_.Await();
+        return;
+    }
+    const SRecordMessage& rec = *reply->record;
     // Both dumps take the same steps: records, the end record, the ready record.
-    const bool ram = readState_ == MemReadState::RamRecords || readState_ == MemReadState::RamComplete ||
-                     readState_ == MemReadState::AwaitingRamReady;
+    const bool ram = IsRamState(readState_);
     const DumpStates& dump = ram ? kRamDump : kEepromDump;
-    const SRecordMessage* found = ReplyRecordWithin(links_.port(), rxSRecordIndex, ram ? kRamBytes : kEepromBytes);
-    if (!found) return;
-    const SRecordMessage& rec = *found;
-    const bool ready = rec.recNum == 8 && rec.address == 0;
-    if (readState_ == dump.records && rec.recNum == 1) {
+    const std::int32_t size = ram ? kRamBytes : kEepromBytes;
+    switch (reply->kind) {
+    case ExchangeReply::Kind::Data:
+        if (readState_ != dump.records) return;
+        // A record reaching beyond the memory is no part of its dump.
+        if (rec.address < 0 || static_cast<std::int64_t>(rec.address) + rec.dataCount > size) return;
         exchange_.Stop();
-        std::int16_t* image = ram ? ramImage_.data() : eepromImage_.data();
         for (int i = 0; i < rec.dataCount && i < kSRecordDataSlots; ++i) {
-            image[rec.address + i] = rec.data[static_cast<std::size_t>(i)];
+            dump_[static_cast<std::size_t>(rec.address + i)] = rec.data[static_cast<std::size_t>(i)];
             arrived_[static_cast<std::size_t>(rec.address + i)] = true;
         }
         CountBlocks();
         if (blocksReceived_ >= blocksExpected_) readState_ = dump.complete;
         exchange_.Await();
-    } else if ((readState_ == dump.records || readState_ == dump.complete) && rec.recNum == 9) {
-        // The modem may answer the EEPROM dump a second time after "DA" went out; that copy's
-        // end record must not pass for the end of the RAM dump, so the RAM dump ends only
-        // when all of it is in. An EEPROM dump that ends early still moves on to the RAM.
-        if (readState_ == MemReadState::RamRecords) return;
+        break;
+    case ExchangeReply::Kind::End:
+        // An end before every block is in closes a reply that lost records on the way: it
+        // gives no image, and the time-out says so.
+        if (readState_ != dump.complete) return;
         exchange_.Await();
         readState_ = dump.ready;
-    } else if (readState_ == MemReadState::RamRecords && ready) {
-        // An earlier answer ended here: its records were not RAM, so the RAM answer that
-        // follows has to bring every block itself.
-        exchange_.Await();
-        StartDump(kRamBlocks);
-    } else if (readState_ == dump.ready && ready) {
+        break;
+    case ExchangeReply::Kind::Acknowledged:
+        if (readState_ != dump.ready) return;
         exchange_.Stop();
+        KeepDump(ram);
         if (!ram) {
-            exchange_.Send([this] { SendLine("DA"); });
-            readState_ = MemReadState::RamRecords;
-            StartDump(kRamBlocks);
+            StartDump(true);
         } else {
             readState_ = MemReadState::Idle;
             DisplayMemoryValue();
             view_.SetUpdateEnabled(true);
         }
+        break;
+    case ExchangeReply::Kind::Text: break;
     }
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The memory dump of the memory read window: "DE" (640 bytes of parameter EEPROM), then "DA"
 // (768 bytes of RAM), each as reply records, and the byte-by-byte browsing of either image.
+// Each dump is taken only from the reply to its own command, and an image changes only when
+// that reply brought the whole memory: a late answer to an earlier dump or a reply that lost a
+// record on the way gives no image, and the dump ends with its message.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "wiring/dialogue_links.h"
-#include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 #include "serial/comm_form.h"
 
 namespace k45 {
@@ -65,26 +68,31 @@ public:
 
     MemReadState readState() const { return readState_; }
     // Whole 16-byte blocks of the current dump taken so far; a block that arrives again counts once.
+    // The EEPROM of a layout-2 modem holds 29 blocks (decided by its byte 0), the rest 40; the
+    // RAM 48.
     std::int32_t blocksReceived() const { return blocksReceived_; }
     const std::array<std::int16_t, kEepromBytes + 1>& eepromImage() const { return eepromImage_; }
     const std::array<std::int16_t, kRamBytes + 1>& ramImage() const { return ramImage_; }
 
 private:
     void TimerResponseTick();
-    void StartDump(std::int16_t blocks);
+    // The dump of one memory: its command goes out, nothing of it taken yet.
+    void StartDump(bool ram);
     void CountBlocks();
-    void SendLine(const char* command);
+    // The dump under way brought its whole memory: it becomes that memory's image.
+    void KeepDump(bool ram);
 
     DialogueLinks links_;
     MemReadView& view_;
-    ModemExchange exchange_;
+    ReplyExchange exchange_;
     LoadToken load_;
     MemReadState readState_ = MemReadState::Idle;
     std::array<std::int16_t, kEepromBytes + 1> eepromImage_{};
     std::array<std::int16_t, kRamBytes + 1> ramImage_{};
     std::int16_t blocksExpected_ = 40;
     std::int32_t blocksReceived_ = 0;  // whole 16-byte blocks of the current dump taken so far
-    std::array<bool, kRamBytes> arrived_{};  // bytes of the current dump taken so far
+    std::array<std::int16_t, kRamBytes> dump_{};  // the bytes of the current dump
+    std::array<bool, kRamBytes> arrived_{};       // bytes of the current dump taken so far
 };
 
 }  // namespace k45

@@ -13,7 +13,9 @@ ParmsGetCurrentDialogue::ParmsGetCurrentDialogue(DialogueLinks links, ParmsGetCu
       view_(view),
       timerDelay_(MakeDialogueTimer(links_.scheduler(), kDelayMs, [this] { TimerDelayTick(); })),
       exchange_(
-          links_.scheduler(), kResponseMs, [this] { TimerResponseTick(); }, PrimaryExchangeHooks(links_)),
+          links_.scheduler(), kResponseMs,
+          PrimaryReplyHooks(
+              links_, [this] { return load_.loaded() && view_.IsActiveChild(); }, [this] { TimerResponseTick(); })),
       read_({links_, *this, *timerDelay_, exchange_, dialogueState_, stepTotal_, stepCount_, parmsImage_,
              [this](int percent) { view_.SetPercent(percent); }}) {}
 
@@ -26,6 +28,7 @@ void ParmsGetCurrentDialogue::Fail(const char* text, const char* title, MsgIcon 
     // Given up before the box shows: a late image while it is open is not taken.
     timerDelay_->setEnabled(false);
     exchange_.Stop();
+    exchange_.GiveUp();
     dialogueState_ = ReadWriteState::Idle;
     if (links_.dialogs()) links_.dialogs()->messageBox(text, title, MsgButtons::OK, icon);
     if (load_.Still(token)) view_.CloseWindow();
@@ -52,17 +55,14 @@ void ParmsGetCurrentDialogue::Cancel() { view_.CloseWindow(); }
 void ParmsGetCurrentDialogue::Unload() {
     if (!load_.loaded()) return;
     load_.End();
+    // A reply still to come answers nothing of the next read.
+    exchange_.GiveUp();
     DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
     // Only the clients still open hear the result; one that registers again meanwhile keeps
     // its registration for the next read.
     for (ParmsClient* c : parmsClients_.Take())
         if (ClientIsOpen(c)) c->UpdateParms(parmsFound_);
     dialogueState_ = ReadWriteState::Idle;
-}
-
-void ParmsGetCurrentDialogue::StartDataPhase() {
-    read_.StartData();
-    if (classComm* port = links_.port()) SendCommand(*port, "DE");
 }
 
 void ParmsGetCurrentDialogue::TimerDelayTick() {
@@ -76,13 +76,10 @@ void ParmsGetCurrentDialogue::TimerDelayTick() {
     if (dialogueState_ == ReadWriteState::Idle) {
         read_.StartData();
         links_.windows().IncrementTestNumber(false);
-        exchange_.Send([this] {
-            if (classComm* port = links_.port()) SendCommand(*port, "?");
-        });
-        dialogueState_ = ReadWriteState::AwaitVersion;
+        read_.RequestVersion();
     } else if (dialogueState_ == ReadWriteState::AwaitReadDelay) {
-        exchange_.Send([this] { StartDataPhase(); });
-        dialogueState_ = ReadWriteState::AwaitData;
+        read_.StartData();
+        read_.RequestDump();
     }
 }
 
@@ -98,9 +95,15 @@ void ParmsGetCurrentDialogue::TimerResponseTick() {
     case ReadWriteState::AwaitData:
     case ReadWriteState::AwaitEnd:
     case ReadWriteState::AwaitFinalAck:
-        // Unlike the read/write window, the version step stays done: only "DE" goes again.
-        if (exchange_.Resend()) dialogueState_ = ReadWriteState::AwaitData;
-        else Fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
+        // Unlike the read/write window, the version step stays done: only "DE" goes again,
+        // and the image is taken afresh from the reply to it.
+        if (portClosed || !exchange_.CanResend()) {
+            Fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
+            break;
+        }
+        read_.StartData();
+        (void)exchange_.Resend();
+        dialogueState_ = ReadWriteState::AwaitData;
         break;
     default:
         break;
@@ -112,8 +115,7 @@ void ParmsGetCurrentDialogue::RxCrLfData(const std::string& rxStr) {
 }
 
 void ParmsGetCurrentDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
-    const SRecordMessage* rec = ReplyRecordWithin(links_.port(), rxSRecordIndex, kParameterImageBytes);
-    if (!load_.loaded() || !rec || !read_.TakeRecord(*rec)) return;
+    if (!load_.loaded() || !read_.TakeRecord(rxSRecordIndex)) return;
     const LoadToken::Value token = load_.Take();
     // An image of no known layout was not read: "Modem Type is not correct!" is shown, the
     // clients are told so and currentParameters stays as it was.

@@ -61,13 +61,11 @@ private:
     void TimerDelayTick();
     void TimerResponseTick();
     void Fail(const char* text, const char* title, MsgIcon icon);
-    // The data phase's command: "DE", with nothing of the image taken yet.
-    void StartDataPhase();
 
     DialogueLinks links_;
     ParmsGetCurrentView& view_;
     std::unique_ptr<Timer> timerDelay_;
-    ModemExchange exchange_;
+    ReplyExchange exchange_;
     LoadToken load_;
     ReadWriteState dialogueState_ = ReadWriteState::Idle;
     std::int16_t stepTotal_ = ImageDumpTracker::kFullBlocks;

@@ -8,6 +8,7 @@
 #include "platform/scheduler.h"
 #include "programming/parms_rd_wr.h"
 #include "serial/class_comm.h"
+#include "serial/messages.h"
 #include "serial/modem_commands.h"
 #include "serial/tx_modes.h"
 
@@ -165,20 +166,56 @@ void ParmsRdWrDialogue::StartProgramming() {
 }
 
 void ParmsRdWrDialogue::SendProgramBlock(std::int32_t n, ReadWriteState nextState) {
-    exchange_.Send([this, n] { SendBlock(n); });
     blockRefused_ = false;
     dialogueState_ = nextState;
+    if (const std::string line = Active() ? BlockLine(n) : std::string{}; !line.empty()) {
+        blockUnsent_ = false;
+        exchange_.Send(line);
+        return;
+    }
+    // Nothing goes while another window is active: the response time-out sends the block.
+    blockUnsent_ = true;
+    exchange_.GiveUp();
+    exchange_.ClearResends();
+    exchange_.Await();
 }
 
-void ParmsRdWrDialogue::SendBlock(std::int32_t n) {
+std::string ParmsRdWrDialogue::BlockLine(std::int32_t n) const {
     classComm* port = links_.port();
     const std::int32_t first = n * kBlockBytes;
-    if (Active() && port && n >= 0 && first <= endAddress_ && endAddress_ < kParameterImageBytes) {
-        std::vector<std::int16_t> data;
-        for (std::int32_t k = 0; k < kBlockBytes && first + k <= endAddress_; ++k)
-            data.push_back(std::int16_t{transferImage_[static_cast<std::size_t>(first + k)]});
-        if (const auto body = port->MessSRecord(startAddress_ + first, data))
-            SendProgramRecord(*port, *body);
+    if (!port || n < 0 || first > endAddress_ || endAddress_ >= kParameterImageBytes) return {};
+    std::vector<std::int16_t> data;
+    for (std::int32_t k = 0; k < kBlockBytes && first + k <= endAddress_; ++k)
+        data.push_back(std::int16_t{transferImage_[static_cast<std::size_t>(first + k)]});
+    const auto body = port->MessSRecord(startAddress_ + first, data);
+    return body ? "S1" + *body + "\r\n" : std::string{};
+}
+
+void ParmsRdWrDialogue::TakeWriteReply(std::int16_t rxSRecordIndex) {
+    // A status other than 0 refuses the block in flight: only its resend, a full response time
+    // after the refusal, can be acknowledged. In the other steps such a status means nothing.
+    if (const SRecordMessage* rec = ReplyRecordWithin(links_.port(), rxSRecordIndex, kParameterImageBytes);
+        rec && dialogueState_ == ReadWriteState::AwaitBlockAck && rec->recNum == 8 && rec->address != 0) {
+        blockRefused_ = true;
+        exchange_.Await();
+        return;
+    }
+    // Only the acknowledgement of the line now awaited moves the write on: a late one to an
+    // earlier block, to "CHANNEL" or to a resend never stands in for the next line's.
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
+    if (!reply || reply->kind != ExchangeReply::Kind::Acknowledged) return;
+    switch (dialogueState_) {
+    case ReadWriteState::AwaitBlockAck:
+        if (blockRefused_) return;
+        exchange_.Stop();
+        ++stepCount_;
+        ShowPercent(ProgressPercent(stepCount_, stepTotal_));
+        RestartTimer(*timerDelay_);
+        dialogueState_ = ReadWriteState::AwaitBlockDelay;
+        break;
+    case ReadWriteState::AwaitChannelAck: SendEnd(); break;
+    case ReadWriteState::AwaitEndAck: CompleteWrite(); break;
+    default: break;
     }
 }
 
@@ -195,11 +232,13 @@ void ParmsRdWrDialogue::ModemRestarted() {
 }
 
 void ParmsRdWrDialogue::SendChannel() {
-    if (classComm* port = links_.port()) SendCommandAndByte(*port, "CHANNEL", workParameters_.channelOverride);
+    exchange_.Send(CommandAndByteLine("CHANNEL", workParameters_.channelOverride));
+    dialogueState_ = ReadWriteState::AwaitChannelAck;
 }
 
 void ParmsRdWrDialogue::SendEnd() {
-    if (classComm* port = links_.port()) SendSRecordEnd(*port);
+    exchange_.Send(SRecordEndLine());
+    dialogueState_ = ReadWriteState::AwaitEndAck;
 }
 
 void ParmsRdWrDialogue::CompleteWrite() {

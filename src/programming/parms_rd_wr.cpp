@@ -48,8 +48,9 @@ ParmsRdWrDialogue::ParmsRdWrDialogue(DialogueLinks links, ParmsRdWrView& view)
     : links_(links),
       view_(view),
       timerDelay_(MakeDialogueTimer(links_.scheduler(), kDelayMs, [this] { TimerDelayTick(); })),
-      exchange_(
-          links_.scheduler(), kResponseMs, [this] { TimerResponseTick(); }, PrimaryExchangeHooks(links_)),
+      exchange_(links_.scheduler(), kResponseMs,
+                PrimaryReplyHooks(
+                    links_, [this] { return load_.loaded() && Active(); }, [this] { TimerResponseTick(); })),
       read_({links_, *this, *timerDelay_, exchange_, dialogueState_, stepTotal_, stepCount_, transferImage_,
              [this](int percent) { ShowPercent(percent); }}) {}
 
@@ -67,6 +68,7 @@ void ParmsRdWrDialogue::Fail(const std::string& text, const std::string& title, 
     // nothing more and cannot turn the failure into a success.
     timerDelay_->setEnabled(false);
     exchange_.Stop();
+    exchange_.GiveUp();
     dialogueState_ = ReadWriteState::Idle;
     if (links_.dialogs()) links_.dialogs()->messageBox(text, title, MsgButtons::OK, icon);
     if (load_.Still(token)) CloseWindow();
@@ -144,6 +146,8 @@ void ParmsRdWrDialogue::Unload() {
     if (!load_.loaded()) return;
     load_.End();
     settings_ = ParmsRdWrSettings{};
+    // A reply still to come answers nothing of the next load.
+    exchange_.GiveUp();
     DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
     // The lists are handed over first, so a window that registers again from its callback
     // keeps its registration.
@@ -162,10 +166,7 @@ void ParmsRdWrDialogue::StartRead() {
     endAddress_ = kParameterImageBytes - 1;
     view_.SetOkEnabled(false);
     if (classComm* port = links_.port()) port->RegisterForRxCrLf(this);
-    exchange_.Send([this] {
-        if (classComm* port = links_.port()) SendCommand(*port, "?");
-    });
-    dialogueState_ = ReadWriteState::AwaitVersion;
+    read_.RequestVersion();
 }
 
 void ParmsRdWrDialogue::RxCrLfData(const std::string& rxStr) {
@@ -174,45 +175,18 @@ void ParmsRdWrDialogue::RxCrLfData(const std::string& rxStr) {
 }
 
 void ParmsRdWrDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
-    const SRecordMessage* found = ReplyRecordWithin(links_.port(), rxSRecordIndex, kParameterImageBytes);
-    if (!load_.loaded() || !found) return;
-    const SRecordMessage& rec = *found;
-    const bool ackAtZero = rec.recNum == 8 && rec.address == 0;
+    if (!load_.loaded()) return;
     switch (dialogueState_) {
     case ReadWriteState::AwaitReady:
     case ReadWriteState::AwaitData:
     case ReadWriteState::AwaitEnd:
     case ReadWriteState::AwaitFinalAck:
-        if (read_.TakeRecord(rec)) CompleteRead();
+        if (read_.TakeRecord(rxSRecordIndex)) CompleteRead();
         break;
     case ReadWriteState::AwaitBlockAck:
-        if (rec.recNum == 8) {
-            // A refused block is written only by its resend: an acknowledgement arriving
-            // before that is a stray (a late second answer) and proves nothing.
-            if (rec.address == 0 && !blockRefused_) {
-                exchange_.Stop();
-                ++stepCount_;
-                ShowPercent(ProgressPercent(stepCount_, stepTotal_));
-                RestartTimer(*timerDelay_);
-                dialogueState_ = ReadWriteState::AwaitBlockDelay;
-            } else if (rec.address != 0) {
-                // Refused: the block goes again at the time-out.
-                blockRefused_ = true;
-                exchange_.Await();
-            }
-        }
-        break;
     case ReadWriteState::AwaitChannelAck:
-        if (ackAtZero) {
-            exchange_.Send([this] { SendEnd(); });
-            dialogueState_ = ReadWriteState::AwaitEndAck;
-        }
-        break;
-    case ReadWriteState::AwaitEndAck:
-        if (ackAtZero) CompleteWrite();
-        break;
-    default:
-        break;
+    case ReadWriteState::AwaitEndAck: TakeWriteReply(rxSRecordIndex); break;
+    default: break;
     }
 }
 
@@ -273,21 +247,14 @@ void ParmsRdWrDialogue::TimerDelayTick() {
         }
         OK();
         break;
-    case ReadWriteState::AwaitReadDelay:
-        exchange_.Send([this] {
-            if (classComm* port = links_.port()) SendCommand(*port, "DE");
-        });
-        dialogueState_ = ReadWriteState::AwaitData;
-        break;
+    case ReadWriteState::AwaitReadDelay: read_.RequestDump(); break;
     case ReadWriteState::AwaitBlockDelay:
         if (stepCount_ < stepTotal_) {
             SendProgramBlock(stepCount_, ReadWriteState::AwaitBlockAck);
         } else if (channelStepPending_) {
-            exchange_.Send([this] { SendChannel(); });
-            dialogueState_ = ReadWriteState::AwaitChannelAck;
+            SendChannel();
         } else {
-            exchange_.Send([this] { SendEnd(); });
-            dialogueState_ = ReadWriteState::AwaitEndAck;
+            SendEnd();
         }
         break;
     default:
@@ -318,9 +285,17 @@ void ParmsRdWrDialogue::TimerResponseTick() {
         }
         break;
     case ReadWriteState::AwaitBlockAck:
-        // Only the block's resend can be acknowledged now.
-        if (exchange_.Resend()) blockRefused_ = false;
-        else Fail(kNoProgramText, kErrorTitle, MsgIcon::Critical);
+        if (blockUnsent_) {
+            // Due while another window was active: it goes now, counted as a resend.
+            if (exchange_.CanResend())
+                exchange_.ResendBy([this] { SendProgramBlock(stepCount_, ReadWriteState::AwaitBlockAck); });
+            else Fail(kNoProgramText, kErrorTitle, MsgIcon::Critical);
+        } else if (exchange_.Resend()) {
+            // Only the block's resend can be acknowledged now.
+            blockRefused_ = false;
+        } else {
+            Fail(kNoProgramText, kErrorTitle, MsgIcon::Critical);
+        }
         break;
     case ReadWriteState::AwaitChannelAck:
         if (!exchange_.Resend()) Fail(kNoChannelText, kErrorTitle, MsgIcon::Critical);

@@ -103,9 +103,12 @@ private:
     bool AlertAccepted(const std::string& warnings);
     void StartProgramming();
     void SendProgramBlock(std::int32_t n, ReadWriteState nextState);
-    void SendBlock(std::int32_t n);
+    // The "S1" line of block n ("" when the block lies outside the write).
+    std::string BlockLine(std::int32_t n) const;
     void SendChannel();
     void SendEnd();
+    // A reply record of the write steps.
+    void TakeWriteReply(std::int16_t rxSRecordIndex);
     void ModemRestarted();
     void Fail(const std::string& text, const std::string& title, MsgIcon icon);
     void CloseWindow();
@@ -116,13 +119,14 @@ private:
     ParmsRdWrView& view_;
     ParmsRdWrSettings settings_;
     std::unique_ptr<Timer> timerDelay_;
-    ModemExchange exchange_;
+    ReplyExchange exchange_;
 
     LoadToken load_;
     ReadWriteState dialogueState_ = ReadWriteState::Idle;
     std::int16_t readRestarts_ = 0;
     bool channelStepPending_ = false;
     bool blockRefused_ = false;  // the block in flight was refused: only its resend can be acknowledged
+    bool blockUnsent_ = false;   // the block was due while the window was not active
     std::int16_t stepTotal_ = 0;
     std::int32_t stepCount_ = 0;
     std::int32_t startAddress_ = 0;

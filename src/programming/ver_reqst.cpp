@@ -13,7 +13,9 @@ VerReqstDialogue::VerReqstDialogue(DialogueLinks links, VerReqstView& view)
     : links_(links),
       view_(view),
       exchange_(
-          links_.scheduler(), kResponseMs, [this] { TimerResponseTick(); }, PrimaryExchangeHooks(links_)) {
+          links_.scheduler(), kResponseMs,
+          PrimaryReplyHooks(
+              links_, [this] { return load_.loaded() && view_.IsActiveChild(); }, [this] { TimerResponseTick(); })) {
     timerDelay_ = MakeDialogueTimer(links_.scheduler(), kDelayMs, [this] { TimerDelayTick(); });
 }
 
@@ -40,23 +42,25 @@ void VerReqstDialogue::OK() {
         return;
     }
     view_.SetLabels("Reading Modem's Version", "");
-    exchange_.Send([this] { SendRequest(); });
+    exchange_.Send(CommandLine("?"));
     requestState_ = VerRequestState::AwaitingVersion;
-}
-
-void VerReqstDialogue::SendRequest() {
-    if (classComm* port = links_.port()) SendCommand(*port, "?");
 }
 
 void VerReqstDialogue::Unload() {
     if (!load_.loaded()) return;
     load_.End();
     settings_ = {};
+    // A reply still to come is not shown by the next load.
+    exchange_.GiveUp();
+    requestState_ = VerRequestState::Idle;
     DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
 }
 
 void VerReqstDialogue::RxCrLfData(const std::string& rxStr) {
     if (!load_.loaded() || requestState_ != VerRequestState::AwaitingVersion) return;
+    // Only the line that answers this request's "?" is its answer (the port read it for the
+    // modem's replies just before it handed it over).
+    if (!exchange_.TakeLine()) return;
     const std::optional<std::string> version = VersionOfLine(rxStr);
     if (!version) return;
     exchange_.Stop();

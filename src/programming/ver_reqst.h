@@ -6,7 +6,7 @@
 #include <string>
 
 #include "wiring/dialogue_links.h"
-#include "programming/modem_exchange.h"
+#include "programming/reply_exchange.h"
 #include "serial/comm_form.h"
 
 namespace k45 {
@@ -60,12 +60,11 @@ public:
 private:
     void TimerDelayTick();
     void TimerResponseTick();
-    void SendRequest();
 
     DialogueLinks links_;
     VerReqstView& view_;
     std::unique_ptr<Timer> timerDelay_;
-    ModemExchange exchange_;
+    ReplyExchange exchange_;
     LoadToken load_;
     VerReqstSettings settings_;
     VerRequestState requestState_ = VerRequestState::Idle;

@@ -263,12 +263,23 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
     case 1: {
         const int n = std::max<int>(rec.dataCount, 0);
         const std::int64_t from = rec.address, to = std::int64_t{rec.address} + n;
+        const std::vector<std::int16_t> data(rec.data.begin(), rec.data.begin() + std::min<std::size_t>(
+                                                                                    static_cast<std::size_t>(n), rec.data.size()));
+        // The record just taken, once more (a line echoed twice): nothing new, unless a line
+        // sent since could be answering.
+        if (reply_.open && !reply_.ended && reply_.shape == ReplyShape::Data && !reply_.spans.empty() &&
+            reply_.spans.back() == std::make_pair(from, to) && reply_.lastData == data &&
+            std::none_of(claims_.begin(), claims_.end(), [&](const Claim& c) {
+                return c.awaited && c.form.Takes(ReplyShape::Data) && c.sentMs > reply_.lastMs;
+            }))
+            return keep(kNone);
         // Data after the end, or data again at the same addresses: the next reply.
         if (reply_.open && (reply_.ended || reply_.shape != ReplyShape::Data || Overlaps(reply_, from, to) ||
                             CutFor(ReplyShape::Data)))
             Close();
         if (!reply_.open) Begin(ReplyShape::Data, nowMs);
         if (n > 0) reply_.spans.emplace_back(from, to);
+        reply_.lastData = data;
         for (int i = 0; i < n && i < static_cast<int>(rec.data.size()); ++i) {
             if (reply_.count < kReplyDataBytes)
                 reply_.bytes[static_cast<std::size_t>(reply_.count)] = rec.data[static_cast<std::size_t>(i)];

@@ -58,8 +58,9 @@
 // lapses only if its sender neither waits nor resends for four response times. Opening or
 // closing the port ends everything.
 //
-// Within a reply: data after its end record, or data at addresses it already brought, starts the
-// next reply. A reply nobody waits for any more (given up, skipped by a resend, a stray) is cut
+// Within a reply: the data record just taken arriving again at once is the same record twice
+// (no part of any reply); data after its end record, or data at addresses it already brought,
+// starts the next reply. A reply nobody waits for any more (given up, skipped by a resend, a stray) is cut
 // off when a record comes that could begin the reply of an awaited line sent after its last
 // record: a likely line takes it; for an own line the old reply goes on, and the record tells
 // that line it may have been its own.
@@ -224,6 +225,7 @@ private:
         std::int64_t lastMs = 0;  // its last record came then
         std::int64_t sentMs = 0;  // the line it answers went then
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // addresses its data covered
+        std::vector<std::int16_t> lastData;                        // its last data record's bytes
         std::array<std::int16_t, kReplyDataBytes> bytes{};
         int count = 0;
         std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt

@@ -117,7 +117,6 @@ TEST_F(CurrentReader, EachFaultOnceCostsOneResendOfItsOwnStep) {
         {"one record twice, another missing",
          {{ModemFault::DuplicateRecord, ModemStep::Dump, 5}, {ModemFault::MissingRecord, ModemStep::Dump, 7}},
          1, 2, "1"},
-        {"one record twice", {{ModemFault::DuplicateRecord, ModemStep::Dump, 0}}, 1, 1, ""},
         {"first record last", {{ModemFault::FirstRecordNotAtZero, ModemStep::Dump}}, 1, 1, ""},
     };
     ModemParameters expected{};
@@ -137,6 +136,18 @@ TEST_F(CurrentReader, EachFaultOnceCostsOneResendOfItsOwnStep) {
         EXPECT_EQ(mainFrame.counterText, c.counter);
         EXPECT_EQ(ctx.state.currentParameters, expected);
     }
+}
+
+TEST_F(CurrentReader, ARecordSentTwiceInARowCostsNothing) {
+    ModemParameters expected{};
+    ASSERT_TRUE(modem.decodeInto(ctx.state, expected));
+    modem.addFault({ModemFault::DuplicateRecord, ModemStep::Dump, 0});
+    Request(tune);
+    ASSERT_TRUE(RunToClose());
+    EXPECT_EQ(tune.parms, std::vector<bool>{true});
+    EXPECT_EQ(hostWrites("DE").size(), 1u);
+    EXPECT_EQ(mainFrame.counterText, "");
+    EXPECT_EQ(ctx.state.currentParameters, expected);
 }
 
 TEST_F(CurrentReader, AFinalAcknowledgementWhileTheFailureBoxIsOpenIsNotTaken) {

@@ -16,6 +16,12 @@ int FirstDifference(const std::array<std::int16_t, N>& dumped, const std::array<
     return -1;
 }
 
+// A fault of a modem that answers twice.
+struct TwiceCase {
+    const char* name;
+    ModemFault fault;
+};
+
 class MemoryRead : public ProgrammingBench {
 protected:
     MemoryRead() {
@@ -25,6 +31,7 @@ protected:
     bool RunToIdle(std::int64_t limit = 20000) {
         return sched.advanceUntil([this] { return mem.readState() == MemReadState::Idle; }, limit);
     }
+    void ExpectEachMemoryHoldsItsOwnAnswer(const std::vector<TwiceCase>& cases);
     RecordingMemView view;
     MemReadDialogue mem{DialogueLinks::Of(ctx), view};
 };
@@ -78,32 +85,23 @@ TEST_F(MemoryRead, ChoosingTheRamWrapsAnAddressBeyondIt) {
     EXPECT_EQ(view.value, ByteToHex2(modem.ram[766]));
 }
 
-TEST_F(MemoryRead, AnEarlyEndRecordStillMovesOnToTheRam) {
+TEST_F(MemoryRead, AnEarlyEndRecordFailsTheEepromDump) {
+    // The end record comes after 30 of the 40 EEPROM records: a reply that lost records gives
+    // no image, and the RAM is not asked for.
     modem.addFault({ModemFault::EarlyEnd, ModemStep::Dump, 30});
+    dialogs.expectBox("Unable to Complete Reading of Memory!");
     mem.Update();
-    ASSERT_TRUE(sched.advanceUntil([&] { return hostWrites("DA").size() == 1; }, 10000));
     ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(mem.eepromImage()[479], modem.image[479]);
-    EXPECT_EQ(mem.eepromImage()[480], 0);  // never arrived: keeps its earlier value
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(hostWrites("DA").empty());
+    EXPECT_EQ(mem.eepromImage()[479], 0);  // nothing of the broken dump is kept
+    EXPECT_TRUE(view.updateEnabled);
 }
 
-TEST_F(MemoryRead, EachMemoryHoldsOnlyItsOwnAnswer) {
-    // A modem that answers the EEPROM dump twice sends the copy after "DA" went out, ahead of
-    // the RAM answer or late; a record sent twice in a row must not stand in for the last one.
-    struct Case {
-        const char* name;
-        ModemFault fault;
-    };
-    const Case cases[] = {
-        {"eeprom answered twice at once", {ModemFault::Twice, ModemStep::Dump, 0}},
-        {"eeprom answered twice late", {ModemFault::Twice, ModemStep::Dump, 1000}},
-        {"eeprom record sent twice", {ModemFault::DuplicateRecord, ModemStep::Dump, 5}},
-        {"ram answered twice at once", {ModemFault::Twice, ModemStep::DumpRam, 0}},
-        {"ram record sent twice", {ModemFault::DuplicateRecord, ModemStep::DumpRam, 5}},
-    };
+// A modem that answers a dump twice, or sends a record twice in a row: each memory holds only
+// its own answer, and "DE" and "DA" go once each.
+void MemoryRead::ExpectEachMemoryHoldsItsOwnAnswer(const std::vector<TwiceCase>& cases) {
     for (std::size_t a = 624; a < 640; ++a) modem.image[a] = static_cast<std::uint8_t>(a);  // a lost top block shows
-    for (const Case& c : cases) {
+    for (const TwiceCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemReadDialogue fresh{DialogueLinks::Of(ctx), view};  // images at 0
         mem.Unload();
@@ -123,6 +121,43 @@ TEST_F(MemoryRead, EachMemoryHoldsOnlyItsOwnAnswer) {
     }
 }
 
+TEST_F(MemoryRead, AnAnswerOrARecordSentTwiceStandsInForNothing) {
+    ExpectEachMemoryHoldsItsOwnAnswer({
+        {"ram answered twice at once", {ModemFault::Twice, ModemStep::DumpRam, 0}},
+        {"eeprom record sent twice", {ModemFault::DuplicateRecord, ModemStep::Dump, 5}},
+        {"ram record sent twice", {ModemFault::DuplicateRecord, ModemStep::DumpRam, 5}},
+    });
+}
+
+// A second answer to "DE" that begins after "DA" went out cannot be told from the RAM's answer
+// until it ends short: the RAM dump fails with its message, the RAM image takes nothing of it,
+// and the next Update reads both memories right.
+TEST_F(MemoryRead, AnEepromAnsweredTwiceFailsTheRamDumpAndTheNextUpdateReadsBoth) {
+    for (const int afterMs : {0, 1000}) {
+        SCOPED_TRACE(afterMs);
+        MemReadDialogue fresh{DialogueLinks::Of(ctx), view};
+        mem.Unload();
+        fresh.Load();
+        fresh.Activate();
+        modem.clearFaults();
+        modem.addFault({ModemFault::Twice, ModemStep::Dump, afterMs});
+        dialogs.expectBox("Unable to Complete Reading of Memory!");
+        fresh.Update();
+        ASSERT_TRUE(sched.advanceUntil([&] { return fresh.readState() == MemReadState::Idle; }, 20000));
+        sched.advance(5000);
+        EXPECT_EQ(FirstDifference(fresh.eepromImage(), modem.image), -1);
+        EXPECT_EQ(fresh.ramImage()[0], 0);
+        modem.clearFaults();
+        fresh.Update();
+        ASSERT_TRUE(sched.advanceUntil([&] { return fresh.readState() == MemReadState::Idle; }, 20000));
+        EXPECT_EQ(FirstDifference(fresh.eepromImage(), modem.image), -1);
+        EXPECT_EQ(FirstDifference(fresh.ramImage(), modem.ram), -1);
+        EXPECT_EQ(dialogs.boxes.size(), 1u);
+        dialogs.boxes.clear();
+        fresh.Unload();
+    }
+}
+
 TEST_F(MemoryRead, ARamAnswerThatEndsEarlyIsAFailedDump) {
     // The end record comes after 30 of the 48 RAM records: the dump does not pass for complete.
     modem.addFault({ModemFault::EarlyEnd, ModemStep::DumpRam, 30});
@@ -131,23 +166,29 @@ TEST_F(MemoryRead, ARamAnswerThatEndsEarlyIsAFailedDump) {
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(view.updateEnabled);
-    EXPECT_EQ(mem.ramImage()[479], modem.ram[479]);  // what arrived stays
+    // A reply that lost records gives no image: nothing of it is kept.
+    EXPECT_EQ(mem.ramImage()[479], 0);
     EXPECT_EQ(mem.ramImage()[480], 0);
 }
 
 TEST_F(MemoryRead, RamRecordsAreTakenUpToTheLastByteAndNoFurther) {
+    // The modem stops before its last RAM record; one for addresses 752..767 and one reaching
+    // beyond 767 end its answer.
+    modem.addFault({ModemFault::StopAfter, ModemStep::DumpRam, 47});
     mem.Update();
-    ASSERT_TRUE(sched.advanceUntil([&] { return mem.readState() == MemReadState::RamRecords; }, 10000));
-    // Ahead of the modem's own records, which end with the block at 752 much later.
+    ASSERT_TRUE(sched.advanceUntil(
+        [&] { return mem.readState() == MemReadState::RamRecords && mem.blocksReceived() == 47; }, 10000));
     const std::uint8_t top[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::uint8_t beyond[16] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
                                      0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    cable.inject(Direction::BtoA, DataRecord(752, top, 16) + "\r\n" + DataRecord(760, beyond, 16) + "\r\n");
-    sched.advance(150);
+    cable.inject(Direction::BtoA, DataRecord(752, top, 16) + "\r\n" + DataRecord(768, beyond, 16) + "\r\n" +
+                                      EndRecord() + "\r\n" + AckRecord() + "\r\n");
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(mem.ramImage()[751], modem.ram[751]);
     EXPECT_EQ(mem.ramImage()[752], 1);
     EXPECT_EQ(mem.ramImage()[767], 16);
     EXPECT_EQ(mem.ramImage()[768], 0);
-    ASSERT_TRUE(RunToIdle());
 }
 
 TEST_F(MemoryRead, UpdateIsIgnoredWhileADumpRuns) {
@@ -169,7 +210,7 @@ TEST_F(MemoryRead, SilenceEndsTheDumpWithoutARetry) {
     EXPECT_LE(sched.nowMs(), last + 1500);
     EXPECT_EQ(dialogs.boxes[0].icon, MsgIcon::None);
     EXPECT_TRUE(view.updateEnabled);
-    EXPECT_EQ(mem.ramImage()[159], modem.ram[159]);  // what arrived stays
+    EXPECT_EQ(mem.ramImage()[159], 0);  // nothing of the broken dump is kept
     sched.advance(10000);
     EXPECT_EQ(hostWrites().size(), 2u);
 }
