@@ -106,6 +106,10 @@ void BenchEnd::withoutControlLines() {
 }
 
 void BenchEnd::answerAlso(std::function<std::string(const std::string& line)> answer) {
+    answerAlsoLate([answer = std::move(answer)](const std::string& line) { return LateAnswer{answer(line), 0}; });
+}
+
+void BenchEnd::answerAlsoLate(std::function<LateAnswer(const std::string& line)> answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     answerAlso_ = std::move(answer);
 }
@@ -145,10 +149,13 @@ void BenchEnd::serve() {
             while (linesLogged_ < modem_->received.size()) {
                 const std::string line = modem_->received[linesLogged_++].text;
                 note("from host: " + Printable(line));
-                if (const std::string extra = answerAlso_ ? answerAlso_(line) : std::string(); !extra.empty()) {
-                    note("to host: " + Printable(extra));
-                    (void)pty_.writeMaster(extra);
-                }
+                const LateAnswer extra = answerAlso_ ? answerAlso_(line) : LateAnswer{};
+                if (extra.bytes.empty()) continue;
+                // Runs on this thread, under the lock, as the clock passes its time.
+                sched_.callAt(sched_.nowMs() + extra.delayMs, [this, bytes = extra.bytes] {
+                    note("to host: " + Printable(bytes));
+                    (void)pty_.writeMaster(bytes);
+                });
             }
             if (sentLogged_ < modem_->sentBytes.size()) {
                 note("to host: " + Printable(modem_->sentBytes.substr(sentLogged_)));

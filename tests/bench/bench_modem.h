@@ -69,6 +69,12 @@ public:
     // host at once, besides the modem's own answer. Kind::Modem only; answer runs on the serving
     // thread and must not call this end.
     void answerAlso(std::function<std::string(const std::string& line)> answer);
+    // The same, with the bytes leaving `delayMs` after the line came (a unit slow to answer).
+    struct LateAnswer {
+        std::string bytes;
+        int delayMs = 0;
+    };
+    void answerAlsoLate(std::function<LateAnswer(const std::string& line)> answer);
 
     void saveLog();
 
@@ -91,7 +97,7 @@ private:
     std::size_t linesLogged_ = 0;
     std::size_t sentLogged_ = 0;
     BenchEnd* cross_ = nullptr;
-    std::function<std::string(const std::string&)> answerAlso_;
+    std::function<LateAnswer(const std::string&)> answerAlso_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

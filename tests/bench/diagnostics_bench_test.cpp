@@ -195,6 +195,72 @@ TEST_F(DiagnosticsOnTheBench, ListScanEndsShowingTheUnitItStartedFrom) {
     });
 }
 
+// The second unit of the list answers 1.3 s late, after the window's time-out: every station
+// still shows its own unit's values, none the unit's before it.
+TEST_F(DiagnosticsOnTheBench, AListScanWithASlowUnitShowsEachUnitsOwnValues) {
+    ASSERT_NO_FATAL_FAILURE(Prepare({}));
+    ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit"));
+    WriteIdList("100,200,300");
+    const UnitReport local{120, 25, 80, 30, 2, 10, 12, 1, {}};
+    const UnitReport unit100{131, 31, 91, 20, 3, 100, 110, 5, {{7, 95, 20, 125, 0, 1}}};
+    const UnitReport unit200{125, 35, 85, 10, 1, 200, 220, 7, {{8, 77, 22, 119, 2, 2}}};
+    const UnitReport unit300{114, 40, 77, 45, 9, 300, 333, 33, {{9, 66, 51, 99, 12, 4}}};
+    com1().withModem([&](SimulatedModem& m) { m.diagBlock = local.Block(); });
+    const std::map<std::string, std::pair<const UnitReport*, int>> remotes = {
+        {RemotePrefix(100), {&unit100, 0}}, {RemotePrefix(200), {&unit200, 1300}}, {RemotePrefix(300), {&unit300, 0}}};
+    com1().answerAlsoLate([&](const std::string& line) -> BenchEnd::LateAnswer {
+        if (line == "NS") return {local.StatsReply(), 0};
+        if (line.size() != 13) return {};
+        const auto unit = remotes.find(line.substr(0, 11));
+        if (unit == remotes.end()) return {};
+        const auto& [report, delayMs] = unit->second;
+        if (line.substr(11) == "AS") return {report->DiagReply(), delayMs};
+        if (line.substr(11) == "NS") return {report->StatsReply(), delayMs};
+        return {};
+    });
+    const auto shows = [](const UnitReport& u, const std::string& battery, const std::string& temperature,
+                          const std::string& heard) {
+        return std::vector<std::string>{battery, temperature, "-" + std::to_string(u.rssi) + " dBm",
+                                        std::to_string(u.good), std::to_string(u.total), std::to_string(u.dcd), heard};
+    };
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"100", shows(unit100, "13.1 V", "31 C", "  7")},
+        {"200", shows(unit200, "12.5 V", "35 C", "  8")},
+        {"300", shows(unit300, "11.4 V", "40 C", "  9")},
+    };
+
+    Run([&] {
+        Keys("alt+u d");
+        const std::string w = "formOffLine";
+        WaitFor("the local unit's ID from its parameters", [&] { return Shows(w, "textLocalId") == "123456"; });
+        WaitLine(com1(), "CSWITCH");
+        ClickChild(w, "optionRemote");
+        ClickChild(w, "optionRemoteList");
+        WaitFor(
+            "\"Remote ID List\" chosen", [&] { return ToolChild<QAbstractButton>(w, "optionRemoteList")->isChecked(); },
+            10000);
+        const std::size_t start = com1().lines().size();
+        ClickChild(w, "buttonDiagsStatsGet");
+        WaitLine(com1(), RemotePrefix(300) + "NS", start, 60000);
+        WaitFor("the scan's end", [&] {
+            return Shows(w, "comboRemoteIDs") == "100" &&
+                   ToolChild<QWidget>(w, "panelProgress")->property("value").toInt() == 0;
+        });
+        for (const std::string id : {"100", "200", "300"}) {
+            SCOPED_TRACE(id);
+            if (Text(w, "comboRemoteIDs") != id) {
+                FocusMainWindow();
+                Click([&]() -> QWidget* { return ToolChild<QComboBox>(w, "comboRemoteIDs"); });
+                Keys("Down");
+                WaitFor(id + " in the remote ID box", [&] { return Shows(w, "comboRemoteIDs") == id; });
+            }
+            const std::vector<std::string> f = Frames(w);
+            EXPECT_EQ((std::vector<std::string>{f[0], f[2], f[3], f[6], f[7], f[8], f[9]}), expected.at(id));
+        }
+        ExitProgram();
+    });
+}
+
 // A raw diagnostic packet of a unit below 1024 with its power values; the last byte makes the sum 0.
 std::string OnlinePacket(int shortId, std::uint8_t rssi, std::uint8_t temperature, std::uint8_t battery) {
     std::string p = {static_cast<char>(1 | ((shortId & 256) ? 32 : 0) | ((shortId & 512) ? 64 : 0)),
