@@ -40,6 +40,19 @@ TEST_F(CommandSenders, CommandLines) {
     EXPECT_TRUE(device.rtsHistory.empty());
 }
 
+// A line the device refused to write never reached the modem: nothing is owed for it, so a
+// reply that comes now answers no line of it.
+TEST_F(CommandSenders, ALineTheDeviceRefusedOwesNoReply) {
+    const int owner = 0;
+    device.refuseWrite = true;
+    dialogs.expectBox("Could Not Send Data For Com Port 1");
+    EXPECT_FALSE(SendModemLine(*port, "T0\r", ReplyTag{&owner, 1}, {.awaited = true, .unkeys = true}));
+    EXPECT_FALSE(port->modemLine().Listening());
+    device.refuseWrite = false;
+    EXPECT_TRUE(SendModemLine(*port, "T0\r", ReplyTag{&owner, 2}, {.awaited = true, .unkeys = true}));
+    EXPECT_TRUE(port->modemLine().Listening());
+}
+
 TEST_F(CommandSenders, CommandWordsOfTheDialogue) {
     const std::pair<ModemCommand, const char*> words[] = {
         {ModemCommand::VersionRequest, "?"},        {ModemCommand::DumpRam, "DA"},
