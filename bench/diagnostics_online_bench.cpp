@@ -88,7 +88,7 @@ void BM_OnlineReceivePathAt115200(benchmark::State& state) {
         CommSettings comm = primary.settings();
         comm.portSettings.baudRate = 115200;
         primary.setSettings(comm);
-        primary.ForceCommPortOpen(7, {.baudRate = 115200});
+        primary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 115200});
         secondary.InitCommCtrl(&cable.b(), 1, 2, timerB.get());
         comm = secondary.settings();
         comm.portSettings.baudRate = 115200;

@@ -16,7 +16,7 @@ namespace k45 {
 
 namespace {
 
-constexpr std::int32_t kTxMode = 7;
+constexpr TxMode kTxMode = TxMode::Programming;
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kPattern = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789";
 

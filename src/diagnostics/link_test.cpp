@@ -120,7 +120,7 @@ void LinkTestEngine::Activate() {
         (void)primary_().OverrideSettings({.baudRate = dataBaud_});
     } else {
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)primary_().OverrideHandshaking(7, false, 0);
+        (void)primary_().OverrideHandshaking(TxMode::Programming, false, 0);
         (void)primary_().OverrideSettings({.baudRate = 9600});
     }
     if (!load_.Still(token)) return;

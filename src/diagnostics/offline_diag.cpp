@@ -90,7 +90,7 @@ void OfflineDiagDialogue::Load() {
 void OfflineDiagDialogue::Activate() {
     if (!load_.loaded() || !port_) return;
     // A refused setting has shown its own box; the exchange goes on regardless.
-    (void)primary_().OverrideHandshaking(7, false, 0);
+    (void)primary_().OverrideHandshaking(TxMode::Programming, false, 0);
     (void)primary_().OverrideSettings({.baudRate = 9600});
     if (primary_().settings().portNumber != lastPortNumber_) {
         lastPortNumber_ = primary_().settings().portNumber;

@@ -54,7 +54,7 @@ enum class OnlineParmsState : std::int32_t {
 class OnlineDiagDialogue : public CommForm, public ParmsClient {
 public:
     static constexpr int kSilenceMs = 300;
-    static constexpr int kRawTxMode = 1;
+    static constexpr TxMode kRawTxMode = TxMode::Buffered;
 
     // The primary port is read from the services' slot at each use (start-up fills it after the
     // window exists); the current parameters are the ones the parameter reader fills.

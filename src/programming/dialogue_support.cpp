@@ -80,7 +80,7 @@ const SRecordMessage* ReplyRecordWithin(classComm* port, std::int16_t rxSRecordI
 
 void ApplyProgrammingSettings(classComm& port) {
     // A refusal has shown its message; the dialogue then finds no modem and ends on its time-out.
-    (void)port.OverrideHandshaking(kProgrammingTxMode, false, 0);
+    (void)port.OverrideHandshaking(TxMode::Programming, false, 0);
     (void)port.OverrideSettings(kProgrammingPortSettings);
 }
 

@@ -51,7 +51,7 @@ void classComm::ResetClass() {
     if (comPortOpen_ && commCtrl_ && commCtrl_->isOpen()) commCtrl_->close();
     comPortOpen_ = false;
     forcedOpen_ = false;
-    forcedTxMode_ = 1;
+    forcedTxMode_ = TxMode::Buffered;
     forced_ = kProgrammingPortSettings;
 }
 
@@ -196,7 +196,7 @@ bool classComm::OpenCommPort(bool doIpPreparation) {
     }
     ClearCommStats();
     working_ = forcedOpen_ ? forced_ : settings_.portSettings;
-    workingTxMode_ = forcedOpen_ ? forcedTxMode_ : settings_.txModeValue;
+    workingTxMode_ = forcedOpen_ ? forcedTxMode_ : TxModeOf(settings_.txModeValue);
     // A device that is open but refuses part of the settings (a parity it cannot do) is open
     // all the same, with the rest in force: what it cannot do is said once below, and the
     // windows that open the port later do not fail on it again.
@@ -302,7 +302,7 @@ void classComm::ResetPort() {
     (void)OpenCommPort(true);  // a failed reopen has shown its message and left the port closed
 }
 
-bool classComm::ApplyTxMode(std::int32_t mode, std::vector<std::string>* refusals) {
+bool classComm::ApplyTxMode(TxMode mode, std::vector<std::string>* refusals) {
     const TxModeEntry& m = TxModeTable(mode);
     auto level = [](ModeLevel l, bool setting) {
         return l == ModeLevel::High || (l == ModeLevel::Setting && setting);
@@ -364,7 +364,7 @@ bool classComm::RestoreSettings(bool tmpExtendedLengthMode) {
                                 "Could Not Restore Baud Rate For Com Port ");
 }
 
-bool classComm::ApplyWorkingMode(std::int32_t mode, const char* failText) {
+bool classComm::ApplyWorkingMode(TxMode mode, const char* failText) {
     if (!comPortOpen_ || mode == workingTxMode_) return comPortOpen_;
     // What the device takes of the mode is in force and the mode with it, so later activations
     // do not try again what it cannot do (a pseudo-terminal has no control lines).
@@ -375,7 +375,7 @@ bool classComm::ApplyWorkingMode(std::int32_t mode, const char* failText) {
     return ok;
 }
 
-bool classComm::OverrideHandshaking(std::int32_t newTxMode, bool tmpSimulatedDmpProtocol,
+bool classComm::OverrideHandshaking(TxMode newTxMode, bool tmpSimulatedDmpProtocol,
                                     std::int16_t tmpSimulatedDmpFunction) {
     bool ok = ApplyWorkingMode(newTxMode, "Could Not Override Handshaking For Com Port ");
     simulatedDmpProtocol_ = tmpSimulatedDmpProtocol;
@@ -384,7 +384,7 @@ bool classComm::OverrideHandshaking(std::int32_t newTxMode, bool tmpSimulatedDmp
 }
 
 bool classComm::RestoreHandshaking() {
-    return ApplyWorkingMode(settings_.txModeValue, "Could Not Restore Handshaking For Com Port ");
+    return ApplyWorkingMode(TxModeOf(settings_.txModeValue), "Could Not Restore Handshaking For Com Port ");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -408,10 +408,10 @@ void classComm::SetDmpBaudRate(std::int32_t tmpBaudRate) {
     settings_.dmpBaudRate = tmpBaudRate;
     // A refused rate has shown its message; the search goes on with the next one.
     (void)OverrideSettings({.baudRate = settings_.dmpBaudRate});
-    if (forcedOpen_ && forcedTxMode_ == kDmpTxMode) {
+    if (forcedOpen_ && forcedTxMode_ == TxMode::Dmp) {
         PortSettings forced = forced_;
         forced.baudRate = settings_.dmpBaudRate;
-        ForceCommPortOpen(kDmpTxMode, forced);
+        ForceCommPortOpen(TxMode::Dmp, forced);
     }
 }
 

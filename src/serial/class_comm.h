@@ -21,6 +21,7 @@
 #include "serial/modem_line.h"
 #include "serial/srecord_codec.h"
 #include "serial/sync_esc_codec.h"
+#include "serial/tx_modes.h"
 
 namespace k45 {
 
@@ -89,10 +90,10 @@ public:
     std::int32_t GetWorkingBaudRate() const { return working_.baudRate; }
     // The mode is put in force as far as the device takes it; false when the device refused a
     // part of it (control lines it lacks, a handshaking), which is shown once per open.
-    [[nodiscard]] bool OverrideHandshaking(std::int32_t newTxMode, bool tmpSimulatedDmpProtocol = false,
+    [[nodiscard]] bool OverrideHandshaking(TxMode newTxMode, bool tmpSimulatedDmpProtocol = false,
                                            std::int16_t tmpSimulatedDmpFunction = 0);
     [[nodiscard]] bool RestoreHandshaking();
-    std::int32_t GetWorkingTxMode() const { return workingTxMode_; }
+    TxMode GetWorkingTxMode() const { return workingTxMode_; }
     std::int32_t FindNextDmpBaud();
     void SetDmpBaudRate(std::int32_t tmpBaudRate);
 
@@ -119,23 +120,23 @@ public:
     void SetZmodemStatus(ZmodemStatus statusFlag);
 
     // ---- Transmit path.
-    std::int32_t SendString(const std::string& tmpStr, std::int32_t tmpTxMode);
-    std::int32_t SendBuffer(const std::int16_t* buf, std::int32_t length, std::int32_t tmpTxMode);
-    void SendCharacter(std::int16_t dataChar, std::int32_t tmpTxMode);
+    std::int32_t SendString(const std::string& tmpStr, TxMode tmpTxMode);
+    std::int32_t SendBuffer(const std::int16_t* buf, std::int32_t length, TxMode tmpTxMode);
+    void SendCharacter(std::int16_t dataChar, TxMode tmpTxMode);
     void SendBreak(std::int16_t action);
     // The framed-message senders: characters written, or -1 when the frame is refused (longer
     // than its length field allows, or an RS485 destination outside 0..65535); nothing is sent
     // then.
-    [[nodiscard]] std::int32_t SendOpcodeOnlyMessage(std::int16_t tmpOpCode, std::int32_t tmpTxMode,
+    [[nodiscard]] std::int32_t SendOpcodeOnlyMessage(std::int16_t tmpOpCode, TxMode tmpTxMode,
                                                      std::int32_t dstAddr = -1);
     [[nodiscard]] std::int32_t SendOpcodeAndByteMessage(std::int16_t tmpOpCode, std::int16_t tmpData,
-                                                        std::int32_t tmpTxMode, std::int32_t dstAddr = -1);
+                                                        TxMode tmpTxMode, std::int32_t dstAddr = -1);
     [[nodiscard]] std::int32_t SendOpcodeAndIntegerMessage(std::int16_t tmpOpCode, std::int32_t tmpData,
-                                                           std::int32_t tmpTxMode, std::int32_t dstAddr = -1);
-    [[nodiscard]] std::int32_t SendOpcodeAndLongMessage(std::int16_t tmpOpCode, double tmpData, std::int32_t tmpTxMode,
+                                                           TxMode tmpTxMode, std::int32_t dstAddr = -1);
+    [[nodiscard]] std::int32_t SendOpcodeAndLongMessage(std::int16_t tmpOpCode, double tmpData, TxMode tmpTxMode,
                                                         std::int32_t dstAddr = -1);
     [[nodiscard]] std::int32_t SendOpcodeAndDataMessage(std::int16_t tmpOpCode, const std::int16_t* tmpData,
-                                                        std::int16_t dataLen, std::int32_t tmpTxMode,
+                                                        std::int16_t dataLen, TxMode tmpTxMode,
                                                         std::int32_t dstAddr = -1);
     void SetExtendedLengthMode(bool tmpFlag) { extendedLengthMode_ = tmpFlag; }
     double GetBytesPerSecond() const;
@@ -157,7 +158,7 @@ public:
     std::int16_t GetCompensatedEscChar() const;
 
     // ---- Registration of windows.
-    void ForceCommPortOpen(std::int32_t tmpTxModeVal, const PortSettings& tmpSettings);
+    void ForceCommPortOpen(TxMode tmpTxModeVal, const PortSettings& tmpSettings);
     bool AnyCommFormRegistered();
     bool RegisterForDecodedData(CommForm* Frm, bool tmpClosePort1st = false);
     bool RegisterForDecodedDataRS485(CommForm* Frm, bool tmpClosePort1st = false);
@@ -223,11 +224,11 @@ private:
     // settings / open / close
     void ResetClass();
     // Sets the mode's lines and handshaking; what the device refused is added to `refusals`.
-    bool ApplyTxMode(std::int32_t mode, std::vector<std::string>* refusals);
+    bool ApplyTxMode(TxMode mode, std::vector<std::string>* refusals);
     // Shows what the device refused under fixedText, leaving out what was shown since the open.
     void ReportRefusals(const char* fixedText, const std::vector<std::string>& refusals);
     [[nodiscard]] bool ApplyWorkingSettings(const PortSettings& settings, bool extended, const char* failText);
-    [[nodiscard]] bool ApplyWorkingMode(std::int32_t mode, const char* failText);
+    [[nodiscard]] bool ApplyWorkingMode(TxMode mode, const char* failText);
     void InitDmpBaudList();
     void ReportError(const std::string& fixedText, const std::string& detail);
     std::int32_t GetTxChunkSize() const;
@@ -277,9 +278,9 @@ private:
     void TickWaitSteps();
     void BusyWait(double seconds);
     std::int32_t SecondsToTicks(double seconds) const;
-    [[nodiscard]] std::int32_t SendFrame(const std::optional<std::string>& frame, std::int32_t tmpTxMode);
+    [[nodiscard]] std::int32_t SendFrame(const std::optional<std::string>& frame, TxMode tmpTxMode);
     [[nodiscard]] std::int32_t SendOpcodeAndBytes(std::int16_t opCode, std::span<const std::uint8_t> data,
-                                                  std::int32_t tmpTxMode, std::int32_t dstAddr);
+                                                  TxMode tmpTxMode, std::int32_t dstAddr);
     void ShowPortError(const std::string& text);
 
     const ModeFlags& modes_;
@@ -310,7 +311,7 @@ private:
 
     bool forcedOpen_ = false;
     PortSettings forced_;
-    std::int32_t forcedTxMode_ = 1;
+    TxMode forcedTxMode_ = TxMode::Buffered;
 
     std::array<std::vector<CommForm*>, listCount> lists_;
 
@@ -318,7 +319,7 @@ private:
 
     // In force on the open port; nothing before the first open.
     PortSettings working_{.baudRate = 0, .parity = '\0', .dataBits = 0, .stopBits = 0};
-    std::int32_t workingTxMode_ = 0;
+    TxMode workingTxMode_ = TxMode::SyncEsc;
     bool workingIgnoreDcd_ = false;
     double bytesPerSecond_ = 0;
 
@@ -326,7 +327,7 @@ private:
     std::array<std::int32_t, 3> dmpBaudList_{};
 
     std::int32_t dcdWaitTicks_ = 0;
-    std::int32_t dcdWaitTxMode_ = 0;
+    TxMode dcdWaitTxMode_ = TxMode::SyncEsc;
     std::int32_t ctsWaitTicks_ = 0;
     std::int32_t ctsBusyTicks_ = 0;
     bool keyedSendActive_ = false;  // RTS raised by a keyed send and not yet dropped

@@ -45,7 +45,7 @@ bool classComm::AnyCommFormRegistered() {
     return false;
 }
 
-void classComm::ForceCommPortOpen(std::int32_t tmpTxModeVal, const PortSettings& tmpSettings) {
+void classComm::ForceCommPortOpen(TxMode tmpTxModeVal, const PortSettings& tmpSettings) {
     forcedOpen_ = true;
     forcedTxMode_ = tmpTxModeVal;
     forced_ = tmpSettings;

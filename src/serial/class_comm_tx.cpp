@@ -38,7 +38,7 @@ std::string classComm::TakeTxQueue() {
 
 // ---------------------------------------------------------------------------------------
 
-std::int32_t classComm::SendString(const std::string& tmpStr, std::int32_t tmpTxMode) {
+std::int32_t classComm::SendString(const std::string& tmpStr, TxMode tmpTxMode) {
     if (!GetCommPortOpen()) {
         // A lost device has said so once; the sends of the windows still using it add nothing.
         // A port that has moved to another device since says it is not open.
@@ -253,7 +253,7 @@ std::int16_t classComm::GetTxTimeInTicks(std::int16_t tmpBytesSent) const {
 // ---------------------------------------------------------------------------------------
 // Senders
 
-std::int32_t classComm::SendBuffer(const std::int16_t* buf, std::int32_t length, std::int32_t tmpTxMode) {
+std::int32_t classComm::SendBuffer(const std::int16_t* buf, std::int32_t length, TxMode tmpTxMode) {
     std::string text;
     if (buf && length > 0) {
         text.resize(static_cast<size_t>(length));
@@ -262,7 +262,7 @@ std::int32_t classComm::SendBuffer(const std::int16_t* buf, std::int32_t length,
     return SendString(text, tmpTxMode);
 }
 
-void classComm::SendCharacter(std::int16_t dataChar, std::int32_t tmpTxMode) {
+void classComm::SendCharacter(std::int16_t dataChar, TxMode tmpTxMode) {
     SendString(std::string(1, static_cast<char>(dataChar & 0xFF)), tmpTxMode);
 }
 
@@ -273,36 +273,36 @@ void classComm::SendBreak(std::int16_t action) {
         ShowPortError("Could Not Send Break For Com Port " + std::to_string(settings_.portNumber) + "\r\n" + error);
 }
 
-std::int32_t classComm::SendFrame(const std::optional<std::string>& frame, std::int32_t tmpTxMode) {
+std::int32_t classComm::SendFrame(const std::optional<std::string>& frame, TxMode tmpTxMode) {
     if (!frame) return -1;
     return SendString(*frame, tmpTxMode);
 }
 
-std::int32_t classComm::SendOpcodeOnlyMessage(std::int16_t tmpOpCode, std::int32_t tmpTxMode, std::int32_t dstAddr) {
+std::int32_t classComm::SendOpcodeOnlyMessage(std::int16_t tmpOpCode, TxMode tmpTxMode, std::int32_t dstAddr) {
     return SendFrame(FrameOpcodeOnly(CodecSettings(), static_cast<std::uint8_t>(tmpOpCode & 0xFF), dstAddr), tmpTxMode);
 }
 
 std::int32_t classComm::SendOpcodeAndBytes(std::int16_t opCode, std::span<const std::uint8_t> data,
-                                           std::int32_t tmpTxMode, std::int32_t dstAddr) {
+                                           TxMode tmpTxMode, std::int32_t dstAddr) {
     return SendFrame(FrameOpcodeAndData(CodecSettings(), static_cast<std::uint8_t>(opCode & 0xFF), data, dstAddr),
                      tmpTxMode);
 }
 
-std::int32_t classComm::SendOpcodeAndByteMessage(std::int16_t tmpOpCode, std::int16_t tmpData, std::int32_t tmpTxMode,
+std::int32_t classComm::SendOpcodeAndByteMessage(std::int16_t tmpOpCode, std::int16_t tmpData, TxMode tmpTxMode,
                                                  std::int32_t dstAddr) {
     const std::uint8_t d[1] = {static_cast<std::uint8_t>(tmpData & 0xFF)};
     return SendOpcodeAndBytes(tmpOpCode, d, tmpTxMode, dstAddr);
 }
 
 std::int32_t classComm::SendOpcodeAndIntegerMessage(std::int16_t tmpOpCode, std::int32_t tmpData,
-                                                    std::int32_t tmpTxMode, std::int32_t dstAddr) {
+                                                    TxMode tmpTxMode, std::int32_t dstAddr) {
     std::int16_t w[2] = {};
     PutWordBigEndian(w, tmpData & 0xFFFF, 0);  // the low 16 bits go out
     const std::uint8_t d[2] = {static_cast<std::uint8_t>(w[0]), static_cast<std::uint8_t>(w[1])};
     return SendOpcodeAndBytes(tmpOpCode, d, tmpTxMode, dstAddr);
 }
 
-std::int32_t classComm::SendOpcodeAndLongMessage(std::int16_t tmpOpCode, double tmpData, std::int32_t tmpTxMode,
+std::int32_t classComm::SendOpcodeAndLongMessage(std::int16_t tmpOpCode, double tmpData, TxMode tmpTxMode,
                                                  std::int32_t dstAddr) {
     std::int16_t w[4] = {};
     PutLongBigEndian(w, tmpData, 0);
@@ -312,7 +312,7 @@ std::int32_t classComm::SendOpcodeAndLongMessage(std::int16_t tmpOpCode, double 
 }
 
 std::int32_t classComm::SendOpcodeAndDataMessage(std::int16_t tmpOpCode, const std::int16_t* tmpData,
-                                                 std::int16_t dataLen, std::int32_t tmpTxMode, std::int32_t dstAddr) {
+                                                 std::int16_t dataLen, TxMode tmpTxMode, std::int32_t dstAddr) {
     std::vector<std::uint8_t> d(dataLen > 0 ? static_cast<size_t>(dataLen) : 0);
     for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>(tmpData ? (tmpData[i] & 0xFF) : 0);
     return SendOpcodeAndBytes(tmpOpCode, d, tmpTxMode, dstAddr);

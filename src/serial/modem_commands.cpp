@@ -88,11 +88,11 @@ bool SendModemLine(classComm& port, const std::string& line, const ReplyTag& tag
     // A closed port shows its own message for the write and owes nothing; a refused write has
     // shown its own, and the modem never had the line.
     if (!port.GetCommPortOpen()) {
-        port.SendString(line, kProgrammingTxMode);
+        port.SendString(line, TxMode::Programming);
         return false;
     }
     const std::uint64_t refused = port.refusedWrites();
-    port.SendString(line, kProgrammingTxMode);
+    port.SendString(line, TxMode::Programming);
     if (port.refusedWrites() != refused || !port.GetCommPortOpen()) return false;
     port.modemLine().Sent(line, tag, options, port.NowMs());
     return true;

@@ -28,10 +28,10 @@ const std::array<const char*, 6> kPortSettingsModeCaptions{
 
 bool TxModeValid(std::int32_t mode) { return mode >= 0 && mode < kTxModeCount; }
 
-const TxModeEntry& TxModeTable(std::int32_t mode) {
-    return TxModeValid(mode) ? kTable[static_cast<size_t>(mode)] : kOutOfRange;
+const TxModeEntry& TxModeTable(TxMode mode) {
+    return TxModeValid(ValueOf(mode)) ? kTable[static_cast<size_t>(ValueOf(mode))] : kOutOfRange;
 }
 
-bool IsKeyedTxMode(std::int32_t mode) { return mode == 2 || mode == 3 || mode == 9 || mode == 10; }
+bool IsKeyedTxMode(TxMode mode) { return TxModeTable(mode).keyed; }
 
 }  // namespace k45

@@ -20,18 +20,34 @@ struct TxModeEntry {
     bool keyed;           // sends raise RTS and wait for CTS
 };
 
+// The transmit and handshake modes of a port object (values 0..12, as its settings keep them).
+enum class TxMode : std::int32_t {
+    SyncEsc = 0,                // sync/escape frames, no handshaking
+    Buffered = 1,               // plain bytes, no handshaking
+    SyncEscKeyed = 2,           // RTS raised for each transmission, CTS awaited
+    BufferedKeyed = 3,
+    SyncEscFlowControl = 4,     // the device's RTS/CTS flow control
+    BufferedFlowControl = 5,
+    RtsDtrHigh = 6,             // RTS, DTR high, DCD ignored
+    Programming = 7,            // every modem dialogue: DTR high, DCD ignored
+    Dmp = 8,                    // DMP frames: RTS high, DCD ignored
+    ProgrammingKeyed = 9,
+    DmpKeyed = 10,
+    RtsDtrHighFlowControl = 11,
+    DmpFlowControl = 12,
+};
 inline constexpr int kTxModeCount = 13;
-inline constexpr int kProgrammingTxMode = 7;
-inline constexpr int kDmpTxMode = 8;
+// A mode as its settings keep it (a value outside 0..12 is kept and acts as TxModeTable says).
+constexpr TxMode TxModeOf(std::int32_t value) { return static_cast<TxMode>(value); }
+constexpr std::int32_t ValueOf(TxMode mode) { return static_cast<std::int32_t>(mode); }
 // The serial settings of the programming mode and of every open before the port's own.
 inline constexpr PortSettings kProgrammingPortSettings{.baudRate = 9600, .parity = 'n', .dataBits = 8, .stopBits = 1};
 
 // The entry of a mode; a mode outside 0..12 gets no handshaking, RTS and DTR low, and the
 // port's own ignore-DCD setting.
-const TxModeEntry& TxModeTable(std::int32_t mode);
+const TxModeEntry& TxModeTable(TxMode mode);
 bool TxModeValid(std::int32_t mode);
-// Modes 2, 3, 9 and 10.
-bool IsKeyedTxMode(std::int32_t mode);
+bool IsKeyedTxMode(TxMode mode);
 
 // Captions of modes 0..5 in the Port Settings window.
 extern const std::array<const char*, 6> kPortSettingsModeCaptions;

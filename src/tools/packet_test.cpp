@@ -297,11 +297,14 @@ void PacketTestEngine::Unload() {
     view_ = nullptr;
 }
 
-std::int32_t PacketTestEngine::Handshake(const classComm& port) const {
-    const std::int32_t m = port.settings().txModeValue;
-    if (m == 4 || m == 5) return 4;
-    if (m == 2 || m == 3) return 2;
-    return 0;
+TxMode PacketTestEngine::Handshake(const classComm& port) const {
+    switch (TxModeOf(port.settings().txModeValue)) {
+    case TxMode::SyncEscFlowControl:
+    case TxMode::BufferedFlowControl: return TxMode::SyncEscFlowControl;
+    case TxMode::SyncEscKeyed:
+    case TxMode::BufferedKeyed: return TxMode::SyncEscKeyed;
+    default: return TxMode::SyncEsc;
+    }
 }
 
 void PacketTestEngine::Activate() {
@@ -717,7 +720,7 @@ void PacketTestEngine::SendRemotePacket() {
         return;
     }
     classComm& port = testMode_ == PacketTestMode::Remote ? primary_ : secondary_;
-    const std::int32_t hs = testMode_ == PacketTestMode::Remote ? primaryHandshake_ : secondaryHandshake_;
+    const TxMode hs = testMode_ == PacketTestMode::Remote ? primaryHandshake_ : secondaryHandshake_;
     // Its size is within a frame's limits; a frame refused anyway shows as a lost packet.
     (void)port.SendOpcodeAndDataMessage(remoteReplyOpcode_, remoteTxData_.data(), remoteReplyLength_, hs);
     if (turnAround_)
@@ -766,7 +769,7 @@ void PacketTestEngine::StopTest(bool paused) {
 }
 
 void PacketTestEngine::RxCtsChange(bool ctsFlag) {
-    if (ctsFlag || primaryHandshake_ == 2 || testMode_ == PacketTestMode::Idle || testMode_ == PacketTestMode::ResumeSearch) return;
+    if (ctsFlag || primaryHandshake_ == TxMode::SyncEscKeyed || testMode_ == PacketTestMode::Idle || testMode_ == PacketTestMode::ResumeSearch) return;
     if (currentResult_.ctsFailures >= kPacketCounterLimit) return;
     currentResult_.ctsFailures += 1;
     ShowCounters();

@@ -214,7 +214,7 @@ private:
     void RemoteTick();
     int SelectedBytes() const;
     bool ActiveChild() const;
-    std::int32_t Handshake(const classComm& port) const;
+    TxMode Handshake(const classComm& port) const;
 
     DialogueLinks links_;
     PacketTestSettings settings_;
@@ -241,7 +241,7 @@ private:
 
     PacketTestMode testMode_ = PacketTestMode::Idle;
     PacketTestResult currentResult_;
-    std::int32_t primaryHandshake_ = 0, secondaryHandshake_ = 0;
+    TxMode primaryHandshake_ = TxMode::SyncEsc, secondaryHandshake_ = TxMode::SyncEsc;
     std::int16_t hostPacketOpcode_ = 201, remoteReplyOpcode_ = 200;
     std::int32_t packetDelayQuarters_ = 0;
     int packetBytes_ = 4;

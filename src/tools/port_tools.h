@@ -34,10 +34,12 @@ enum PortTestLine : int { primaryDtr = 0, primaryRts = 1, secondaryDtr = 2, seco
 
 struct PortTestModeEntry {
     const char* text;
-    std::int32_t txMode;
+    TxMode txMode;
 };
-inline constexpr std::array<PortTestModeEntry, 4> kPortTestModes{{
-    {"No HS", 1}, {"RTS/CTS HS", 3}, {"Flow Control HS", 5}, {"DMP HS", 7}}};
+inline constexpr std::array<PortTestModeEntry, 4> kPortTestModes{{{"No HS", TxMode::Buffered},
+                                                                   {"RTS/CTS HS", TxMode::BufferedKeyed},
+                                                                   {"Flow Control HS", TxMode::BufferedFlowControl},
+                                                                   {"DMP HS", TxMode::Programming}}};
 // The list position a port's configured transmit mode selects (mode 8: "DMP HS").
 int PortTestModeIndex(std::int32_t txMode);
 

@@ -19,16 +19,16 @@ constexpr char kCrLf[] = "\r\n";
 constexpr std::size_t kSendBufferSize = 32769;
 
 // The mode an ASCII terminal sends in, for the port's configured mode.
-std::int32_t AsciiSendMode(std::int32_t m) {
+TxMode AsciiSendMode(TxMode m) {
     switch (m) {
-        case 0: return 1;
-        case 2: return 3;
-        case 4: return 5;
-        case 9:
-        case 11: return 7;
-        case 8:
-        case 10:
-        case 12: return 8;
+        case TxMode::SyncEsc: return TxMode::Buffered;
+        case TxMode::SyncEscKeyed: return TxMode::BufferedKeyed;
+        case TxMode::SyncEscFlowControl: return TxMode::BufferedFlowControl;
+        case TxMode::ProgrammingKeyed:
+        case TxMode::RtsDtrHighFlowControl: return TxMode::Programming;
+        case TxMode::Dmp:
+        case TxMode::DmpKeyed:
+        case TxMode::DmpFlowControl: return TxMode::Dmp;
         default: return m;
     }
 }
@@ -126,13 +126,13 @@ void TerminalCore::Activate() {
     if (!view_) return;
     if (dmpTest_) {
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)port_.OverrideHandshaking(8);
+        (void)port_.OverrideHandshaking(TxMode::Dmp);
         (void)port_.OverrideSettings({.baudRate = port_.settings().dmpBaudRate});
         sRecordTest_ = false;
         view_->SetSRecordTestChecked(false);
     } else if (sRecordTest_) {
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)port_.OverrideHandshaking(7);
+        (void)port_.OverrideHandshaking(TxMode::Programming);
         (void)port_.RestoreSettings();
         dmpTest_ = false;
         view_->SetDmpTestChecked(false);
@@ -152,7 +152,7 @@ bool TerminalCore::DmpTestClicked(bool ticked) {
     if (ticked) {
         port_.RegisterForDmpData(this);
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)port_.OverrideHandshaking(8);
+        (void)port_.OverrideHandshaking(TxMode::Dmp);
         (void)port_.OverrideSettings({.baudRate = port_.settings().dmpBaudRate});
     } else {
         port_.RegisterForRawData(this);
@@ -173,7 +173,7 @@ bool TerminalCore::SRecordTestClicked(bool ticked) {
     if (ticked) {
         port_.RegisterForSRecord(this);
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)port_.OverrideHandshaking(7);
+        (void)port_.OverrideHandshaking(TxMode::Programming);
     } else {
         port_.RegisterForRawData(this);
         // A refused setting has shown its own box; the exchange goes on regardless.
@@ -249,20 +249,20 @@ void TerminalCore::SendTxData() {
 }
 
 void TerminalCore::SendAscii(const std::string& entry) {
-    const std::int32_t m = dmpTest_ ? 8 : AsciiSendMode(port_.settings().txModeValue);
+    const TxMode m = dmpTest_ ? TxMode::Dmp : AsciiSendMode(TxModeOf(port_.settings().txModeValue));
     std::string t = entry;
-    if (m == 8) {
+    if (m == TxMode::Dmp) {
         const std::uint32_t station = view_->DmpStation();
         const int device = view_->DmpDevice();
         const int function = view_->DmpFunction();
-        if (const auto frame = port_.MessDmp(t, station, function, device)) port_.SendString(*frame, 8);
+        if (const auto frame = port_.MessDmp(t, station, function, device)) port_.SendString(*frame, TxMode::Dmp);
         std::string echo = kCrLf;
         echo += PaddedUnit(station) + " " + std::to_string(device) + " " + FunctionColumn(function);
         echo += t;
         view_->AppendTx(echo, false);
         return;
     }
-    if (m == 7) {
+    if (m == TxMode::Programming) {
         const std::int32_t address = HexToWord(t.substr(0, std::min<std::size_t>(4, t.size())));
         std::vector<std::int16_t> bytes;
         for (std::size_t i = 4; i < t.size(); i += 2) bytes.push_back(HexToByte(t.substr(i, 2)));
@@ -281,7 +281,7 @@ void TerminalCore::SendAscii(const std::string& entry) {
         const auto body = port_.MessSRecord(address, bytes);
         const std::string record = body ? "S1" + *body : std::string();
         if (!record.empty()) {
-            port_.SendString(record + kCrLf, 7);
+            port_.SendString(record + kCrLf, TxMode::Programming);
             view_->AppendTx(kCrLf + record, false);
         }
         return;
@@ -296,13 +296,13 @@ void TerminalCore::SendAscii(const std::string& entry) {
 
 void TerminalCore::SendHex(const std::string& t) {
     if (t.empty()) return;
-    const std::int32_t m = dmpTest_ ? 8 : port_.settings().txModeValue;
+    const TxMode m = dmpTest_ ? TxMode::Dmp : TxModeOf(port_.settings().txModeValue);
     std::vector<std::int16_t> bytes(kSendBufferSize, 0);
     const int parsed = ParseHexBytes(bytes, t, 0);
     const int k = std::min<int>(parsed, static_cast<int>(kSendBufferSize));
     if (k <= 0) return;
     std::size_t sent = 0;
-    if (m == 0 || m == 2 || m == 4) {
+    if (m == TxMode::SyncEsc || m == TxMode::SyncEscKeyed || m == TxMode::SyncEscFlowControl) {
         const int most = MaxSyncEscMessageLength(SyncEscSettings{
             .syncChar = port_.settings().syncChar,
             .escChar = port_.settings().escChar,

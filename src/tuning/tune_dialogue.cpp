@@ -91,7 +91,7 @@ void TuneDialogue::Load() {
 void TuneDialogue::Activate() {
     if (classComm* port = Primary()) {
         // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)port->OverrideHandshaking(7, false, 0);
+        (void)port->OverrideHandshaking(TxMode::Programming, false, 0);
         (void)port->OverrideSettings({.baudRate = 9600});
     }
     // Start has just read the modem's parameters: the tests begin, and the adjust values go to

@@ -105,7 +105,7 @@ protected:
         SetDefaultModemParameters(st, st, st.mainParameters);
         ctx.mainFrame = &mainFrame;
 
-        primary->ForceCommPortOpen(7, {.baudRate = 9600});
+        primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         pair.fill(ctx.ports);
         sim.SelectPort(true);
     }

@@ -32,7 +32,7 @@ protected:
         const std::int64_t t0 = sched.nowMs();
         farEnd.arm({kind, [](const std::string& l) { return l.find("AS") != std::string::npos; }, 2, arg});
         for (const char* line : {"AS\r", "REM0000007BAS\r", "AS\r"}) {
-            primary->SendString(line, 7);
+            primary->SendString(line, TxMode::Programming);
             sched.advance(500);
         }
         sched.advance(1000);

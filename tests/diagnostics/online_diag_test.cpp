@@ -77,7 +77,7 @@ TEST_F(OnlineDiag, PacketsAreDroppedUntilTheParametersAreCompared) {
     online.Activate();
     EXPECT_EQ(online.parmsState(), OnlineParmsState::Listening);
     EXPECT_EQ(primary->GetWorkingBaudRate(), 9600);
-    EXPECT_EQ(primary->GetWorkingTxMode(), 1);
+    EXPECT_EQ(primary->GetWorkingTxMode(), TxMode::Buffered);
     sim.Start(Stream(5, 1, 5));
     sched.advance(200);
     EXPECT_EQ(online.history().count(), 5);

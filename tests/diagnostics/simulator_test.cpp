@@ -19,7 +19,7 @@ struct RecordSink : CommForm {
 class Simulator : public DiagBench {
 protected:
     void Host(const std::string& line) {
-        primary->SendString(line, 7);
+        primary->SendString(line, TxMode::Programming);
         sched.advance(500);
     }
     // Data bytes of the "R1" lines, in order.

@@ -129,7 +129,7 @@ protected:
 
         port = std::make_unique<classComm>(st, st.locale, sched, dialogs, *tables);
         port->InitCommCtrl(&cable.a(), 0, 1, portTimer.get());
-        port->ForceCommPortOpen(7, {.baudRate = 9600});
+        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         ctx.ports.classCommPrimary = port.get();
 
         modemRecord = st.mainParameters;

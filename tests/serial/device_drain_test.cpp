@@ -70,9 +70,9 @@ TEST_F(DrainOnClose, ThePortObjectsCloseLetsTheLastCommandLeave) {
         SCOPED_TRACE(destroy ? "released" : "closed");
         auto port = std::make_unique<classComm>(modes, locale, sched, dialogs, tables);
         port->InitCommCtrl(&device, 0, 1, nullptr);
-        port->ForceCommPortOpen(7, {.baudRate = 9600});
+        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         ASSERT_TRUE(port->GetCommPortOpen());
-        EXPECT_EQ(port->SendString("T0\r", 7), 3);
+        EXPECT_EQ(port->SendString("T0\r", TxMode::Programming), 3);
         if (destroy) port.reset();
         else port->CloseCommPort();
         EXPECT_FALSE(device.isOpen());

@@ -57,7 +57,7 @@ TEST_F(PortLinkFaults, HeldTextDiesWithThePortAndIsNotSentAfterTheNextOpen) {
             port->setSettings(comm);
             open(h.mode);
             h.hold(device);
-            EXPECT_EQ(port->SendString("S1 stale block\r\n", h.mode), 0);
+            EXPECT_EQ(port->SendString("S1 stale block\r\n", TxModeOf(h.mode)), 0);
             ASSERT_GT(port->TxQueueLength(), 0u);
             if (std::string(e.name) == "device lost") dialogs.expectBox("Lost Com Port 1");
             e.end(device, *port);
@@ -73,7 +73,7 @@ TEST_F(PortLinkFaults, HeldTextDiesWithThePortAndIsNotSentAfterTheNextOpen) {
             device.setCdLevel(false);
             device.setCtsLevel(false);
             device.ctsAnswerMs = 0;
-            port->SendString("?\r", h.mode);
+            port->SendString("?\r", TxModeOf(h.mode));
             sched.advance(500);
             EXPECT_EQ(device.takeWire(), "?\r");
             port->CloseCommPort();

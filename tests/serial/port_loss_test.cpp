@@ -49,8 +49,8 @@ struct LossBench {
         EXPECT_TRUE(primary->RegisterForRawData(&host));
         EXPECT_TRUE(secondary->RegisterForRawData(&remote));
         // Traffic both ways before the loss.
-        EXPECT_GT(primary->SendString("ping", 1), 0);
-        EXPECT_GT(secondary->SendString("pong", 1), 0);
+        EXPECT_GT(primary->SendString("ping", TxMode::Buffered), 0);
+        EXPECT_GT(secondary->SendString("pong", TxMode::Buffered), 0);
         sched.advance(100);
     }
     // The adapter comes back for a moment: a window's registration opens it, and it fails
@@ -134,7 +134,7 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
         // Still gone: the windows' sends and retries add nothing.
         EXPECT_FALSE(b.primary->GetCommPortOpen());
         EXPECT_TRUE(b.primary->LossTold());
-        EXPECT_EQ(b.primary->SendString("x", 1), 0);
+        EXPECT_EQ(b.primary->SendString("x", TxMode::Buffered), 0);
         EXPECT_FALSE(b.primary->OpenCommPort());
         EXPECT_EQ(b.dialogs.boxes.size(), static_cast<std::size_t>(1 + c.farLosses)) << b.dialogs.all();
     }
@@ -150,10 +150,10 @@ TEST(PortLoss, ADeviceThatCameBackIsToldLostAgainOnlyOnceItProvedUsable) {
         bool toldAgain;
     };
     const std::vector<Case> cases = {
-        {"bytes came in", [](LossBench& b) { (void)b.secondary->SendString("hello", 1); }, true},
+        {"bytes came in", [](LossBench& b) { (void)b.secondary->SendString("hello", TxMode::Buffered); }, true},
         {"its output left, nothing came back",
          [](LossBench& b) {
-             EXPECT_EQ(b.primary->SendString("hello", 1), 5);
+             EXPECT_EQ(b.primary->SendString("hello", TxMode::Buffered), 5);
              b.sched.advance(100);
              const std::string wire = b.line.wireBytes(Direction::AtoB);
              EXPECT_EQ(wire.substr(wire.size() - 5), "hello");
@@ -242,7 +242,7 @@ TEST_F(PortLossOnOnePort, ALossFoundByTheResetAfterACtsTimeOutIsToldOnce) {
             sched.advance(100);
         };
     };
-    EXPECT_EQ(port.SendString("S1 keyed\r\n", 3), 0);
+    EXPECT_EQ(port.SendString("S1 keyed\r\n", TxMode::BufferedKeyed), 0);
     sched.advance(1200);  // the CTS wait ends: its box, then the reset
     ASSERT_EQ(dialogs.count("CTS Timeout."), 1) << dialogs.all();
     ASSERT_EQ(dialogs.count("Lost Com Port 1"), 1) << dialogs.all();
@@ -264,7 +264,7 @@ TEST_F(PortFixture, AToldLossStaysWithTheDeviceThatWasLost) {
     device.fire(commEventDeviceLost);
     device.refuseOpen = true;
     EXPECT_FALSE(port->OpenCommPort());
-    EXPECT_EQ(port->SendString("x", 1), 0);
+    EXPECT_EQ(port->SendString("x", TxMode::Buffered), 0);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
 
     struct Move {
@@ -291,7 +291,7 @@ TEST_F(PortFixture, AToldLossStaysWithTheDeviceThatWasLost) {
         }
         const size_t before = dialogs.boxes.size();
         EXPECT_FALSE(port->OpenCommPort());
-        EXPECT_EQ(port->SendString("x", 1), 0);
+        EXPECT_EQ(port->SendString("x", TxMode::Buffered), 0);
         EXPECT_EQ(dialogs.boxes.size(), before + (m.quiet ? 0 : 2));
         EXPECT_EQ(port->LossTold(), m.quiet);
     }
@@ -348,7 +348,7 @@ TEST(PortLossOnARealDevice, ADeviceThatOpensAgainForAMomentAndFailsAtItsFirstRea
     EXPECT_TRUE(RunEventsUntil([&] { return !port.GetCommPortOpen(); }));
     RunEventsUntil([] { return false; }, 300);
     EXPECT_EQ(dialogs.count("Lost Com Port 1"), 1) << dialogs.all();
-    EXPECT_EQ(port.SendString("x", 1), 0);
+    EXPECT_EQ(port.SendString("x", TxMode::Buffered), 0);
     EXPECT_FALSE(port.OpenCommPort());
     EXPECT_EQ(dialogs.boxes.size(), 1u) << dialogs.all();
     port.DeRegisterForAll(&window);

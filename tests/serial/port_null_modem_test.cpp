@@ -46,7 +46,7 @@ TEST_F(PortCable, RegistrationOpensAndClosesTheCableEnd) {
     EXPECT_TRUE(cable.a().isOpen());
     host->DeRegisterForAll(&hostWin);
     EXPECT_FALSE(cable.a().isOpen());
-    host->ForceCommPortOpen(7, {.baudRate = 9600});
+    host->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     EXPECT_TRUE(cable.a().isOpen());
     EXPECT_TRUE(cable.a().dtr());  // mode 7
     host->RegisterForRxCrLf(&hostWin);
@@ -59,7 +59,7 @@ TEST_F(PortCable, AReplyArrivesAfterItsWireTimeLinesBeforeRecords) {
     host->RegisterForRxCrLf(&hostWin);
     host->RegisterForSRecord(&hostWin);
     remote->RegisterForRawData(&remoteWin);
-    remote->SendString("R80200FD\r\n", 7);
+    remote->SendString("R80200FD\r\n", TxMode::Programming);
     sched.advance(9);  // 10 bytes at 960 bytes/s take 10.4 ms
     EXPECT_LT(host->GetRxBytes(), 10);
     EXPECT_TRUE(events().empty());
@@ -81,7 +81,7 @@ TEST_F(PortCable, ALongTextCrossesInChunksAndCompletesOnce) {
     remote->RegisterForRawData(&sink);
     std::string text(20000, '\0');
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31 + 7);
-    EXPECT_EQ(host->SendString(text, 1), 8750);
+    EXPECT_EQ(host->SendString(text, TxMode::Buffered), 8750);
     sched.advanceUntil([&] { return !log.empty(); }, 60000);
     const std::int64_t doneAt = sched.nowMs();
     sched.advance(200);  // the receiver's burst ends
@@ -110,7 +110,7 @@ TEST_F(PortCable, KeyedSendWaitsForTheFarEndToAnswerRts) {
     modem.port = remote.get();
     remote->RegisterForCtsChange(&modem);
     remote->RegisterForRawData(&modem);
-    host->SendString("KEYED", 3);
+    host->SendString("KEYED", TxMode::BufferedKeyed);
     EXPECT_TRUE(cable.a().rts());
     sched.advance(500);
     EXPECT_EQ(events(), (std::vector<std::string>{"modem:cts on", "host:txcomplete", "modem:cts off"}));
@@ -125,7 +125,7 @@ TEST_F(PortCable, KeyedSendWithoutAnAnswerTimesOut) {
     host->setSettings(comm);
     host->RegisterForCtsTimeout(&hostWin);
     remote->RegisterForRawData(&remoteWin);
-    host->SendString("KEYED", 3);
+    host->SendString("KEYED", TxMode::BufferedKeyed);
     dialogs.expectBox("CTS Timeout.  Make sure RTS and CTS are connected.");
     sched.advance(1100);
     EXPECT_EQ(log, (std::vector<std::string>{"host:ctstimeout"}));
@@ -142,8 +142,8 @@ TEST_F(PortCable, TextWaitsWhileTheFarEndHoldsDcd) {
     remote->RegisterForRawData(&remoteWin);
     remote->SetDtrSignal(true);  // the far end's DTR is this end's CD
     sched.advance(100);
-    host->SendString("first ", 1);
-    host->SendString("second", 1);
+    host->SendString("first ", TxMode::Buffered);
+    host->SendString("second", TxMode::Buffered);
     sched.advance(1000);
     EXPECT_TRUE(log.empty());
     remote->SetDtrSignal(false);
@@ -152,7 +152,7 @@ TEST_F(PortCable, TextWaitsWhileTheFarEndHoldsDcd) {
 
     remote->SetDtrSignal(true);
     sched.advance(100);
-    host->SendString("lost", 1);
+    host->SendString("lost", TxMode::Buffered);
     dialogs.expectBox("DCD Timeout.");
     sched.advance(1600);
     remote->SetDtrSignal(false);

@@ -25,13 +25,13 @@ TEST_F(PortOpen, OpenAppliesConfiguredSettingsAndReopenOnlyReapplies) {
     EXPECT_EQ(device.opens, 1);
     EXPECT_EQ(device.portNumber(), 1);
     EXPECT_EQ(device.settingsText(), "19200,e,7,2");
-    EXPECT_EQ(port->GetWorkingTxMode(), 5);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::BufferedFlowControl);
     EXPECT_TRUE(device.rts());  // mode 5: flow control with RTS high
     EXPECT_EQ(device.handshaking(), 2);
     EXPECT_EQ(port->GetBytesPerSecond(), 19200.0 / 11);
 
     // Opening again re-applies without reopening, and clears the counters.
-    port->SendString("abc", 1);
+    port->SendString("abc", TxMode::Buffered);
     EXPECT_EQ(port->GetTxBytes(), 3);
     comm = port->settings();
     comm.portSettings.baudRate = 4800;
@@ -53,21 +53,21 @@ TEST_F(PortOpen, ForcedSettingsWinAtEveryOpenButNotOnAnOpenPort) {
     comm.portSettings.baudRate = 19200;
     comm.txModeValue = 1;
     port->setSettings(comm);
-    port->ForceCommPortOpen(7, {.baudRate = 9600});
+    port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     ASSERT_TRUE(port->GetCommPortOpen());
     EXPECT_EQ(device.settingsText(), "9600,n,8,1");
-    EXPECT_EQ(port->GetWorkingTxMode(), 7);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::Programming);
     EXPECT_TRUE(device.dtr());  // mode 7 raises DTR whatever dtrEnabled says
 
     // Forcing again while open changes nothing on the device ...
-    port->ForceCommPortOpen(8, {.baudRate = 38400});
+    port->ForceCommPortOpen(TxMode::Dmp, {.baudRate = 38400});
     EXPECT_EQ(device.settingsText(), "9600,n,8,1");
-    EXPECT_EQ(port->GetWorkingTxMode(), 7);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::Programming);
     // ... until the next open.
     port->CloseCommPort();
     ASSERT_TRUE(port->OpenCommPort());
     EXPECT_EQ(device.settingsText(), "38400,n,8,1");
-    EXPECT_EQ(port->GetWorkingTxMode(), 8);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::Dmp);
 }
 
 TEST_F(PortOpen, FailedOpenIsReportedAndLeavesThePortClosed) {
@@ -137,19 +137,19 @@ TEST_F(PortOpen, ADeviceWithoutControlLinesIsShownOncePerOpenAndTakesTheRestOfTh
     device.refuseRts = true;
     device.refuseDtr = true;
     dialogs.expectBox("Could Not Override Handshaking For Com Port 1\r\nRTS refused\r\nDTR refused");
-    EXPECT_FALSE(port->OverrideHandshaking(5, true, 115));
+    EXPECT_FALSE(port->OverrideHandshaking(TxMode::BufferedFlowControl, true, 115));
     EXPECT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(port->GetWorkingTxMode(), 5);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::BufferedFlowControl);
     EXPECT_EQ(device.handshaking(), 2);            // what the device takes still applies
     EXPECT_TRUE(port->GetSimulatedDmpProtocol());  // stored in every case
 
     // Activations that switch between modes: nothing new to say.
     for (int i = 0; i < 5; ++i) {
         (void)port->RestoreHandshaking();
-        EXPECT_EQ(port->GetWorkingTxMode(), 1);
+        EXPECT_EQ(port->GetWorkingTxMode(), TxMode::Buffered);
         EXPECT_EQ(device.handshaking(), 0);
-        (void)port->OverrideHandshaking(3);
-        EXPECT_EQ(port->GetWorkingTxMode(), 3);
+        (void)port->OverrideHandshaking(TxMode::BufferedKeyed);
+        EXPECT_EQ(port->GetWorkingTxMode(), TxMode::BufferedKeyed);
     }
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 
@@ -159,11 +159,11 @@ TEST_F(PortOpen, ADeviceWithoutControlLinesIsShownOncePerOpenAndTakesTheRestOfTh
     device.refuseDtr = false;
     ASSERT_TRUE(port->OpenCommPort());
     dialogs.expectBox("Could Not Override Handshaking For Com Port 1\r\nRTS refused");
-    (void)port->OverrideHandshaking(7);
+    (void)port->OverrideHandshaking(TxMode::Programming);
     EXPECT_EQ(dialogs.boxes.back().text, "Could Not Override Handshaking For Com Port 1\r\nRTS refused");
     for (int i = 0; i < 3; ++i) {
         (void)port->RestoreHandshaking();
-        (void)port->OverrideHandshaking(7);
+        (void)port->OverrideHandshaking(TxMode::Programming);
     }
     EXPECT_EQ(dialogs.boxes.size(), 2u);
     device.refuseDtr = true;
@@ -231,13 +231,13 @@ TEST_F(PortOpen, APartlyRefusedSettingOpensWithTheRestInForceAndIsShownOncePerOp
 }
 
 TEST_F(PortOpen, HandshakingOverrideOnAClosedPortStoresOnlyTheDmpValues) {
-    EXPECT_FALSE(port->OverrideHandshaking(8, true, 115));  // stores, applies nothing
+    EXPECT_FALSE(port->OverrideHandshaking(TxMode::Dmp, true, 115));  // stores, applies nothing
     EXPECT_TRUE(port->GetSimulatedDmpProtocol());
     CommSettings comm = port->settings();
     comm.txModeValue = 3;
     port->setSettings(comm);
     ASSERT_TRUE(port->OpenCommPort());
-    EXPECT_EQ(port->GetWorkingTxMode(), 3);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::BufferedKeyed);
 }
 
 // Each mode's lines with dtrEnabled and ignoreDCD both off and both on.
@@ -268,15 +268,15 @@ TEST_F(PortOpen, TransmitModeTable) {
             comm.dtrEnabled = setting;
             comm.ignoreDCD = setting;
             port->setSettings(comm);
-            EXPECT_TRUE(port->OverrideHandshaking(c.mode == 0 ? 1 : 0));  // force a change so the table is applied
-            EXPECT_TRUE(port->OverrideHandshaking(c.mode));
+            EXPECT_TRUE(port->OverrideHandshaking(c.mode == 0 ? TxMode::Buffered : TxMode::SyncEsc));  // force a change so the table is applied
+            EXPECT_TRUE(port->OverrideHandshaking(TxModeOf(c.mode)));
             EXPECT_EQ(device.handshaking(), c.handshaking);
             EXPECT_EQ(device.rts(), c.rts);
             EXPECT_EQ(port->GetRTS(), c.rts);
             EXPECT_EQ(device.dtr(), setting ? c.dtrOn : c.dtrOff);
             EXPECT_EQ(port->GetDTR(), device.dtr());
             EXPECT_EQ(port->GetWorkingIgnoreDcd(), setting ? c.ignoreOn : c.ignoreOff);
-            EXPECT_EQ(IsKeyedTxMode(c.mode), c.keyed);
+            EXPECT_EQ(IsKeyedTxMode(TxModeOf(c.mode)), c.keyed);
         }
     }
 }
@@ -285,7 +285,7 @@ TEST_F(PortOpen, DmpBaudSearchCyclesThroughItsList) {
     CommSettings comm = port->settings();
     comm.dmpBaudRate = 19200;
     port->setSettings(comm);
-    port->ForceCommPortOpen(8, {.baudRate = 19200});
+    port->ForceCommPortOpen(TxMode::Dmp, {.baudRate = 19200});
     RecordingForm w(nullptr, "w");
     port->RegisterForDmpData(&w);
     EXPECT_EQ(port->FindNextDmpBaud(), 9600);
@@ -416,7 +416,7 @@ TEST_F(PortOpen, LostDeviceClosesThePortAndIsReportedThenReopensOnDemand) {
     EXPECT_FALSE(device.isOpen());
     EXPECT_EQ(dialogs.boxes.back().title, "Com Port Error");
     // Nothing is written to the lost device, and the send adds no box to the loss's.
-    EXPECT_EQ(port->SendString("abc", 1), 0);
+    EXPECT_EQ(port->SendString("abc", TxMode::Buffered), 0);
     EXPECT_EQ(port->GetTxBytes(), 0);
     EXPECT_TRUE(device.wire.empty());
     // A window that registers afterwards opens the port again.
@@ -445,7 +445,7 @@ TEST_F(PortOpen, ALostDeviceIsShownOnceUntilItIsOpenAgain) {
         EXPECT_TRUE(port->RegisterForDecodedData(&a));
         (void)port->RegisterForCtsChange(&b);
         EXPECT_FALSE(port->OpenCommPort());
-        EXPECT_EQ(port->SendString("x", 1), 0);
+        EXPECT_EQ(port->SendString("x", TxMode::Buffered), 0);
         device.fire(commEventDeviceLost);
     }
     EXPECT_EQ(dialogs.boxes.size(), 1u);

@@ -30,7 +30,7 @@ struct QuietLine : ::testing::Test {
         app.dialogs = &dialogs;
         port = std::make_unique<classComm>(app, app.locale, sched, dialogs, *tables);
         port->InitCommCtrl(&cable.a(), 0, 1, timer.get());
-        port->ForceCommPortOpen(1, {.baudRate = 9600});
+        port->ForceCommPortOpen(TxMode::Buffered, {.baudRate = 9600});
         port->RegisterForRawData(&window);
     }
     // Two events 30 ms apart, after a quiet second, start a burst.

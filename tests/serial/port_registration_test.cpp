@@ -53,9 +53,9 @@ TEST_F(PortRegistration, CloseFirstReopensThePort) {
 }
 
 TEST_F(PortRegistration, ForcedPortReturnsToItsForcedSettingsAndStaysOpen) {
-    port->ForceCommPortOpen(7, {.baudRate = 9600});
+    port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     port->RegisterForSRecord(&a);
-    EXPECT_TRUE(port->OverrideHandshaking(8, true, 115));
+    EXPECT_TRUE(port->OverrideHandshaking(TxMode::Dmp, true, 115));
     EXPECT_TRUE(port->OverrideSettings({.baudRate = 38400, .parity = 'e', .dataBits = 7, .stopBits = 2}, true));
     EXPECT_EQ(device.settingsText(), "38400,e,7,2");
 
@@ -63,7 +63,7 @@ TEST_F(PortRegistration, ForcedPortReturnsToItsForcedSettingsAndStaysOpen) {
     EXPECT_TRUE(port->GetCommPortOpen());
     EXPECT_EQ(device.closes, 0);
     EXPECT_EQ(device.settingsText(), "9600,n,8,1");
-    EXPECT_EQ(port->GetWorkingTxMode(), 7);
+    EXPECT_EQ(port->GetWorkingTxMode(), TxMode::Programming);
     EXPECT_FALSE(port->GetSimulatedDmpProtocol());
     EXPECT_FALSE(port->GetExtendedLengthMode());
 }

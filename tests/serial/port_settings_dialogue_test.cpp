@@ -103,7 +103,7 @@ struct PortSettingsDialogueTest : ::testing::Test {
         comm.syncChar = 0x55;
         comm.dcdTimeoutTime = 9;
         secondary->setSettings(comm);
-        primary->ForceCommPortOpen(7, {.baudRate = 9600});
+        primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         primarySlot = primary.get();
         secondarySlot = secondary.get();
         dialogue = std::make_unique<PortSettingsDialogue>(

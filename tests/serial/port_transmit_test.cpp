@@ -26,11 +26,11 @@ TEST_F(PortTransmit, ClosedPortAndEmptyText) {
     comm.portNumber = 2;
     port->setSettings(comm);
     dialogs.expectBox("Com Port 2 Not Open!!");
-    EXPECT_EQ(port->SendString("", 1), 0);
+    EXPECT_EQ(port->SendString("", TxMode::Buffered), 0);
     EXPECT_EQ(dialogs.boxes.back().title, "Com Port Error");
     open();
-    EXPECT_EQ(port->SendString("", 1), 0);
-    EXPECT_EQ(port->SendBuffer(nullptr, 0, 1), 0);
+    EXPECT_EQ(port->SendString("", TxMode::Buffered), 0);
+    EXPECT_EQ(port->SendBuffer(nullptr, 0, TxMode::Buffered), 0);
     EXPECT_EQ(device.wire, "");
 }
 
@@ -54,7 +54,7 @@ TEST_F(PortTransmit, ALongTextStreamsOutInChunksAndCompletesOnce) {
     port->RegisterForTxComplete(&w);
     std::string text(20000, '\0');
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
-    EXPECT_EQ(port->SendString(text, 1), 8750);
+    EXPECT_EQ(port->SendString(text, TxMode::Buffered), 8750);
     EXPECT_EQ(port->TxQueueLength(), 20000u - 8750u);
     sched.advanceUntil([&] { return !log.empty(); }, 30000);
     EXPECT_EQ(device.wire, text);
@@ -66,8 +66,8 @@ TEST_F(PortTransmit, ALongTextStreamsOutInChunksAndCompletesOnce) {
 TEST_F(PortTransmit, AFullOutputBufferQueuesTheWholeText) {
     open();
     device.holdOutput = true;
-    port->SendString(std::string(8750, 'x'), 1);
-    EXPECT_EQ(port->SendString("more", 1), 0);
+    port->SendString(std::string(8750, 'x'), TxMode::Buffered);
+    EXPECT_EQ(port->SendString("more", TxMode::Buffered), 0);
     EXPECT_EQ(port->TxQueueLength(), 4u);
     device.releaseOutput();
     sched.advance(20000);
@@ -78,7 +78,7 @@ TEST_F(PortTransmit, ARefusedChunkIsReportedAndNotCounted) {
     open();
     device.refuseWrite = true;
     dialogs.expectBox("Could Not Send Data For Com Port 1\r\nwrite refused");
-    EXPECT_EQ(port->SendString(std::string(9000, 'y'), 1), 0);
+    EXPECT_EQ(port->SendString(std::string(9000, 'y'), TxMode::Buffered), 0);
     EXPECT_EQ(port->GetTxBytes(), 0);
     EXPECT_EQ(port->TxQueueLength(), 250u);  // the rest stays queued
 }
@@ -89,8 +89,8 @@ TEST_F(PortTransmit, DcdHoldSendsEverythingInTheLastModeWhenDcdDrops) {
     port->setSettings(comm);
     open(0);
     device.setCdLevel(true);
-    EXPECT_EQ(port->SendString("one ", 1), 0);
-    EXPECT_EQ(port->SendString("two", 3), 0);
+    EXPECT_EQ(port->SendString("one ", TxMode::Buffered), 0);
+    EXPECT_EQ(port->SendString("two", TxMode::BufferedKeyed), 0);
     sched.advance(500);
     EXPECT_EQ(device.wire, "");
     device.ctsAnswerMs = 0;
@@ -108,7 +108,7 @@ TEST_F(PortTransmit, DcdHoldTimesOutOnTheThirtiethTick) {
     port->setSettings(comm);
     open(0);
     device.setCdLevel(true);
-    port->SendString("held", 1);
+    port->SendString("held", TxMode::Buffered);
     sched.advance(29 * 50);
     EXPECT_TRUE(dialogs.boxes.empty());
     dialogs.expectBox("DCD Timeout.  Can Not Transmit Data while Receiving Data (DCD is active).");
@@ -123,7 +123,7 @@ TEST_F(PortTransmit, KeyedSendWaitsForCtsAndDropsRtsAfterTheLastByte) {
     open(3);
     device.ctsAnswerMs = 30;
     port->RegisterForTxComplete(&w);
-    EXPECT_EQ(port->SendString("keyed", 3), 0);
+    EXPECT_EQ(port->SendString("keyed", TxMode::BufferedKeyed), 0);
     EXPECT_TRUE(device.rts());
     EXPECT_EQ(device.handshaking(), 2);
     sched.advanceUntil([&] { return !log.empty(); }, 2000);
@@ -139,7 +139,7 @@ TEST_F(PortTransmit, KeyedSendWaitsForCtsAndDropsRtsAfterTheLastByte) {
 TEST_F(PortTransmit, KeyedSendInAPlainWorkingModeStillDropsRts) {
     open(1);
     device.ctsAnswerMs = 0;
-    port->SendString("x", 3);
+    port->SendString("x", TxMode::BufferedKeyed);
     sched.advance(500);
     EXPECT_EQ(device.wire, "x");
     EXPECT_FALSE(device.rts());
@@ -149,7 +149,7 @@ TEST_F(PortTransmit, KeyedSendInAPlainWorkingModeStillDropsRts) {
 TEST_F(PortTransmit, CtsTimeoutDropsRtsResetsThePortAndTellsTheWindows) {
     open(3);
     port->RegisterForCtsTimeout(&w);
-    port->SendString("lost", 3);
+    port->SendString("lost", TxMode::BufferedKeyed);
     sched.advance(19 * 50);
     EXPECT_TRUE(dialogs.boxes.empty());
     dialogs.expectBox("CTS Timeout.  Make sure RTS and CTS are connected.");
@@ -166,7 +166,7 @@ TEST_F(PortTransmit, CtsTimeoutDropsRtsResetsThePortAndTellsTheWindows) {
 TEST_F(PortTransmit, BusyLineHoldsKeyedTextUntilCtsDrops) {
     open(3);
     device.setCtsLevel(true);
-    EXPECT_EQ(port->SendString("wait", 3), 0);
+    EXPECT_EQ(port->SendString("wait", TxMode::BufferedKeyed), 0);
     EXPECT_FALSE(device.rts());
     device.ctsAnswerMs = 0;
     device.setCtsLevel(false);
@@ -178,7 +178,7 @@ TEST_F(PortTransmit, BusyLineTimesOutWithoutCallbacks) {
     open(3);
     port->RegisterForCtsTimeout(&w);
     device.setCtsLevel(true);
-    port->SendString("wait", 3);
+    port->SendString("wait", TxMode::BufferedKeyed);
     dialogs.expectBox("CTS Timeout.  Make sure RTS and CTS are connected.");
     sched.advance(20 * 50);
     EXPECT_TRUE(log.empty());
@@ -189,7 +189,7 @@ TEST_F(PortTransmit, BusyLineTimesOutWithoutCallbacks) {
 TEST_F(PortTransmit, RefusedKeyingDropsTheTextAndRestoresTheMode) {
     open(3);
     device.refuseRts = true;
-    EXPECT_EQ(port->SendString("text", 3), 0);
+    EXPECT_EQ(port->SendString("text", TxMode::BufferedKeyed), 0);
     EXPECT_EQ(device.handshaking(), 0);
     EXPECT_FALSE(device.rts());
     EXPECT_EQ(device.opens, 2);
@@ -199,23 +199,23 @@ TEST_F(PortTransmit, RefusedKeyingDropsTheTextAndRestoresTheMode) {
 TEST_F(PortTransmit, FramedMessages) {
     open();
     const std::int16_t data[] = {1, 0xBA};
-    EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, data, 2, 1), 7);
+    EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, data, 2, TxMode::Buffered), 7);
     EXPECT_EQ(device.takeWire(), std::string("\xBA\x04\x10\x01\xDA\xBA\x31", 7));
-    EXPECT_EQ(port->SendOpcodeAndByteMessage(0x10, 1, 1, 5), 9);
+    EXPECT_EQ(port->SendOpcodeAndByteMessage(0x10, 1, TxMode::Buffered, 5), 9);
     EXPECT_EQ(device.takeWire(), std::string("\xBA\x07\x10\x00\x05\xFF\xFE\x01\xE6", 9));
     // Integer messages carry the low 16 bits of the value, long messages all 32, high first.
-    EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, 0x11234, 1), 6);
+    EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, 0x11234, TxMode::Buffered), 6);
     EXPECT_EQ(device.takeWire(), std::string("\xBA\x04\x10\x12\x34\xA6", 6));
-    EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, -1, 1), 6);
+    EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, -1, TxMode::Buffered), 6);
     EXPECT_EQ(device.takeWire(), std::string("\xBA\x04\x10\xFF\xFF\xEE", 6));
-    EXPECT_EQ(port->SendOpcodeAndLongMessage(0x10, 305419896, 1), 8);
+    EXPECT_EQ(port->SendOpcodeAndLongMessage(0x10, 305419896, TxMode::Buffered), 8);
     EXPECT_EQ(device.takeWire(), std::string("\xBA\x06\x10\x12\x34\x56\x78\xD6", 8));
     // Longer than one LEN byte allows: refused, nothing sent.
     std::vector<std::int16_t> big(300, 1);
-    EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, big.data(), 300, 1), -1);
+    EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, big.data(), 300, TxMode::Buffered), -1);
     EXPECT_EQ(device.wire, "");
     port->SetExtendedLengthMode(true);
-    EXPECT_GT(port->SendOpcodeAndDataMessage(0x10, big.data(), 300, 1), 300);
+    EXPECT_GT(port->SendOpcodeAndDataMessage(0x10, big.data(), 300, TxMode::Buffered), 300);
 }
 
 TEST_F(PortTransmit, FramedMessageToAnAddressOutsideTheRs485RangeIsRefusedAndSaysSo) {
@@ -223,15 +223,15 @@ TEST_F(PortTransmit, FramedMessageToAnAddressOutsideTheRs485RangeIsRefusedAndSay
     const std::int16_t data[] = {1};
     for (std::int32_t dst : {65536, 1 << 30}) {
         SCOPED_TRACE(dst);
-        EXPECT_EQ(port->SendOpcodeOnlyMessage(0x10, 1, dst), -1);
-        EXPECT_EQ(port->SendOpcodeAndByteMessage(0x10, 1, 1, dst), -1);
-        EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, 1, 1, dst), -1);
-        EXPECT_EQ(port->SendOpcodeAndLongMessage(0x10, 1, 1, dst), -1);
-        EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, data, 1, 1, dst), -1);
+        EXPECT_EQ(port->SendOpcodeOnlyMessage(0x10, TxMode::Buffered, dst), -1);
+        EXPECT_EQ(port->SendOpcodeAndByteMessage(0x10, 1, TxMode::Buffered, dst), -1);
+        EXPECT_EQ(port->SendOpcodeAndIntegerMessage(0x10, 1, TxMode::Buffered, dst), -1);
+        EXPECT_EQ(port->SendOpcodeAndLongMessage(0x10, 1, TxMode::Buffered, dst), -1);
+        EXPECT_EQ(port->SendOpcodeAndDataMessage(0x10, data, 1, TxMode::Buffered, dst), -1);
         EXPECT_EQ(device.wire, "");
     }
     // The last address of the range still goes out.
-    EXPECT_GT(port->SendOpcodeOnlyMessage(0x10, 1, 65535), 0);
+    EXPECT_GT(port->SendOpcodeOnlyMessage(0x10, TxMode::Buffered, 65535), 0);
     EXPECT_NE(device.wire, "");
 }
 

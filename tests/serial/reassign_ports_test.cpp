@@ -53,8 +53,8 @@ TEST(ReassignPorts, SettingsGoOnWhileBothAreClosedAndOnlyThePortsThatShouldBeOpe
         Rig rig;
         classComm &primary = rig.primary, &secondary = rig.secondary;
         NullModemPair& line = rig.line;
-        primary.ForceCommPortOpen(7, {.baudRate = 9600});
-        if (c.secondaryForced) secondary.ForceCommPortOpen(7, {.baudRate = 9600});
+        primary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
+        if (c.secondaryForced) secondary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         if (c.primaryLost) {
             rig.dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
             line.a().unplug();
@@ -96,7 +96,7 @@ TEST(ReassignPorts, AToldLossFollowsItsNumberToThePortThatTakesIt) {
         Rig rig;
         classComm &primary = rig.primary, &secondary = rig.secondary;
         NullModemPair& line = rig.line;
-        primary.ForceCommPortOpen(7, {.baudRate = 9600});
+        primary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         rig.dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
         line.a().unplug();
         rig.sched.advance(100);

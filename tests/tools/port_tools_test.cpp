@@ -23,7 +23,7 @@ TEST_F(ToolsBench, PortStatisticsFollowTrafficAndLines) {
     Listener a, b;
     primary->RegisterForRawData(&a);
     secondary->RegisterForRawData(&b);
-    primary->SendString(std::string(100, 'x'), 1);
+    primary->SendString(std::string(100, 'x'), TxMode::Buffered);
     primary->SetRtsSignal(true);
     sched.advance(500);
     const PortStatsSnapshot p = ReadPortStats(*primary, true);
@@ -76,13 +76,13 @@ TEST_F(PortTestBench, OpeningSwitchesTheLinesOffAndShowsTheModes) {
     engine.Activate();
     EXPECT_EQ(view.modes[0], 1);
     EXPECT_EQ(view.modes[1], 3);
-    EXPECT_EQ(primary->GetWorkingTxMode(), 3);
+    EXPECT_EQ(primary->GetWorkingTxMode(), TxMode::BufferedKeyed);
     // The DMP-mode port shows the nearest entry and keeps its mode until one is chosen.
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 8);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Dmp);
     EXPECT_FALSE(primary->GetRTS());
     EXPECT_FALSE(primary->GetDTR());
     engine.SelectMode(false, 0);
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 1);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Buffered);
 
     struct Case {
         std::int32_t mode;

@@ -243,15 +243,15 @@ TEST_F(TerminalBench, DmpAndSRecordSwitchesExcludeEachOtherAndSetThePort) {
     EXPECT_TRUE(t->offersDmpAndSRecord());
     EXPECT_TRUE(t->DmpTestClicked(true));
     EXPECT_TRUE(view.dmpColumn);
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 8);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Dmp);
     EXPECT_EQ(secondary->GetWorkingBaudRate(), 19200);
     EXPECT_FALSE(t->SRecordTestClicked(true));
     EXPECT_FALSE(t->DmpTestClicked(false));
     EXPECT_FALSE(view.dmpColumn);
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 1);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Buffered);
     EXPECT_EQ(secondary->GetWorkingBaudRate(), 9600);
     EXPECT_TRUE(t->SRecordTestClicked(true));
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 7);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Programming);
     EXPECT_FALSE(t->DmpTestClicked(true));
 
     // A reply record from the far end shows as a line.

@@ -369,7 +369,7 @@ TEST_F(TuneRun, NoPollsWhileThePrimaryPortIsClosed) {
     EXPECT_TRUE(hostWrites("AS").empty());
     EXPECT_TRUE(hostWrites("AT").empty());
     EXPECT_TRUE(dialogs.boxes.empty());
-    port->ForceCommPortOpen(7, {.baudRate = 9600});
+    port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     sched.advance(1500);
     EXPECT_EQ(hostWrites("AT").size(), 1u);
 }

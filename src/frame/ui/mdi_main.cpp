@@ -514,7 +514,7 @@ void MDIMain::MDIForm_Activate() {
     }
     if (ctx_.scheduler()) ctx_.scheduler()->processEvents();
     if (ctx_.ports.classCommPrimary)
-        ctx_.ports.classCommPrimary->ForceCommPortOpen(kProgrammingTxMode, kProgrammingPortSettings);
+        ctx_.ports.classCommPrimary->ForceCommPortOpen(TxMode::Programming, kProgrammingPortSettings);
 }
 
 bool MDIMain::MDIForm_QueryUnload() {

@@ -68,7 +68,7 @@ formPortTest::formPortTest(AppContext& ctx, QWidget* parent)
         auto* g = new QGridLayout(frame);
         auto* combo = new QComboBox(frame);
         combo->setObjectName(QString("combo%1TxMode").arg(names[p]));
-        for (const auto& e : kPortTestModes) combo->addItem(e.text, e.txMode);
+        for (const auto& e : kPortTestModes) combo->addItem(e.text, ValueOf(e.txMode));
         comboTxMode[static_cast<std::size_t>(p)] = combo;
         g->addWidget(BuddyCaption("Mo&de:", combo), 0, 0, 1, 2);
         g->addWidget(combo, 1, 0, 1, 2);

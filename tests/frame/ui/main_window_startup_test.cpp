@@ -172,7 +172,7 @@ TEST_F(StartupTest, FirstActivationShowsTheSplashOnceAndForcesThePrimaryPortOpen
     EXPECT_EQ(splashShown, 1);
     EXPECT_TRUE(ctx.ports.classCommPrimary->GetCommPortOpen());
     EXPECT_TRUE(ctx.ports.classCommPrimary->forcedOpen());
-    EXPECT_EQ(ctx.ports.classCommPrimary->GetWorkingTxMode(), 7);
+    EXPECT_EQ(ctx.ports.classCommPrimary->GetWorkingTxMode(), TxMode::Programming);
     EXPECT_EQ(ctx.ports.classCommPrimary->GetWorkingBaudRate(), 9600);
     EXPECT_EQ(PortSettingsText(cable->a().settings()), "9600,n,8,1");
     EXPECT_FALSE(ctx.ports.classCommSecondary->GetCommPortOpen());

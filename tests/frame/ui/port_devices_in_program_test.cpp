@@ -103,7 +103,7 @@ TEST_F(PortDevicesInProgram, ADeviceChosenInPortSettingsIsUsedAfterARestartInEve
             StartIn(useIn);
             ASSERT_TRUE(primary().GetCommPortOpen());
             EXPECT_EQ(primary().GetOpenDevice(), unitA.slavePath());
-            EXPECT_EQ(primary().SendString("?\r", 7), 2);
+            EXPECT_EQ(primary().SendString("?\r", TxMode::Programming), 2);
             EXPECT_EQ(ReadMasterWhileEventsRun(unitA, 2), "?\r");
             Stop();
         }
@@ -131,11 +131,11 @@ TEST_F(PortDevicesInProgram, ASwapLetsTheLastCommandLeaveOnTheOldPort) {
     SeedSettings("[Com Port Devices]\r\nCom20=" + unitA.slavePath() + "\r\nCom21=" + unitB.slavePath() + "\r\n");
     StartIn(kModes[0]);
     ASSERT_EQ(primary().GetOpenDevice(), unitA.slavePath());
-    EXPECT_EQ(primary().SendString("T0\r", 7), 3);
+    EXPECT_EQ(primary().SendString("T0\r", TxMode::Programming), 3);
     SwapCommPorts(ctx);
     EXPECT_EQ(ReadMasterWhileEventsRun(unitA, 3), "T0\r");
     EXPECT_EQ(primary().GetOpenDevice(), unitB.slavePath());
-    EXPECT_EQ(primary().SendString("?\r", 7), 2);
+    EXPECT_EQ(primary().SendString("?\r", TxMode::Programming), 2);
     EXPECT_EQ(ReadMasterWhileEventsRun(unitB, 2), "?\r");
     EXPECT_EQ(unitA.readMaster(), "");
 }

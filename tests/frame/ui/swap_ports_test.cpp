@@ -49,7 +49,7 @@ TEST_F(SwapAfterALoss, APortLostWhileAWindowUsesItOpensOnItsNewDevice) {
     EXPECT_EQ(secondary().settings().portNumber, 1);
     EXPECT_TRUE(secondary().GetCommPortOpen());
     EXPECT_TRUE(primary().GetCommPortOpen());
-    EXPECT_EQ(primary().SendString("hello", 7), 5);
+    EXPECT_EQ(primary().SendString("hello", TxMode::Programming), 5);
     scheduler.advance(100);
     EXPECT_EQ(window.got, "hello");
     EXPECT_EQ(dialogs.boxes.size(), 1u);
@@ -63,22 +63,22 @@ TEST_F(SwapAfterALoss, APortLostWhileAWindowUsesItOpensOnItsNewDevice) {
 TEST_F(SwapAfterALoss, APortLeftClosedOnAnotherDeviceTellsOfItsSends) {
     dialogs.expectBox("Lost Com Port 1");
     cable->a().unplug();
-    ASSERT_EQ(primary().SendString("x", 7), 0);
+    ASSERT_EQ(primary().SendString("x", TxMode::Programming), 0);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
 
     dialogs.expectBox("Could Not Open Com Port 2");
     Swap();
     EXPECT_FALSE(primary().GetCommPortOpen());
     dialogs.expectBox("Com Port 2 Not Open!!");
-    EXPECT_EQ(primary().SendString("?\r", 7), 0);
-    EXPECT_EQ(secondary().SendString("?\r", 1), 0);
+    EXPECT_EQ(primary().SendString("?\r", TxMode::Programming), 0);
+    EXPECT_EQ(secondary().SendString("?\r", TxMode::Buffered), 0);
     EXPECT_TRUE(secondary().LossTold());
     EXPECT_FALSE(primary().LossTold());
     EXPECT_EQ(dialogs.boxes.size(), 3u);
 
     Swap();
     EXPECT_FALSE(primary().GetCommPortOpen());
-    EXPECT_EQ(primary().SendString("?\r", 7), 0);
+    EXPECT_EQ(primary().SendString("?\r", TxMode::Programming), 0);
     EXPECT_TRUE(primary().LossTold());
     EXPECT_EQ(dialogs.boxes.size(), 3u);
 }

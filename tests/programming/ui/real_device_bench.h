@@ -30,7 +30,7 @@ protected:
         counting = std::make_unique<CountingDevice>(*device);
         realPort = std::make_unique<classComm>(ctx.state, ctx.state.locale, sched, dialogs, *tables);
         realPort->InitCommCtrl(counting.get(), 0, portNumber, realTimer.get());
-        realPort->ForceCommPortOpen(7, {.baudRate = 9600});
+        realPort->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         ASSERT_TRUE(realPort->GetCommPortOpen());
         ctx.ports.classCommPrimary = realPort.get();
     }

@@ -48,7 +48,7 @@ struct PortSettingsOnRealDevices : ::testing::Test {
         ctx.state.dialogs = &dialogs;
         pair.fill(ctx.ports);
         home.write("K45MR.ini", "[Com Port Devices]\r\nCom1=" + unitA.slavePath() + "\r\n");
-        primary->ForceCommPortOpen(7, {.baudRate = 9600});
+        primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         ASSERT_TRUE(primary->GetCommPortOpen());
     }
     void TearDown() override {
@@ -66,7 +66,7 @@ struct PortSettingsOnRealDevices : ::testing::Test {
     }
     // Sends a line and tells which unit got it.
     void send(const std::string& line, PtyPair& to, PtyPair& notTo) {
-        EXPECT_EQ(primary->SendString(line, 7), static_cast<std::int32_t>(line.size()));
+        EXPECT_EQ(primary->SendString(line, TxMode::Programming), static_cast<std::int32_t>(line.size()));
         EXPECT_EQ(ReadMasterWhileEventsRun(to, line.size()), line);
         EXPECT_EQ(notTo.readMaster(), "");
     }

@@ -64,7 +64,7 @@ struct PortSettingsWindow : ::testing::Test {
         comm.syncChar = 0x55;
         comm.dcdTimeoutTime = 9;
         secondary->setSettings(comm);
-        primary->ForceCommPortOpen(7, {.baudRate = 9600});
+        primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     }
     ~PortSettingsWindow() override { dialogs.verify(); }
 
@@ -95,7 +95,7 @@ TEST_F(PortSettingsWindow, ShowsBesideEachNumberTheDeviceItOpensAndForAnOpenPort
     NamedDevice named{sched};
     named.name = "/dev/pts/7";
     primary->InitCommCtrl(&named, 0, 1, nullptr);
-    primary->ForceCommPortOpen(7, {.baudRate = 9600});
+    primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     ASSERT_EQ(primary->GetOpenDevice(), "/dev/pts/7");
     std::filesystem::create_symlink("/dev/null", home.file("adapter"));  // a character device
     home.write("K45MR.ini", "[Com Port Devices]\r\nCom1=/dev/ttyUSB5\r\nCom3=" + home.file("adapter") +
@@ -442,7 +442,7 @@ TEST_F(PortSettingsWindow, TheStatusLineTellsWhetherTheChosenDeviceCanBeOpened) 
     NamedDevice named{sched};
     named.name = "/dev/pts/7";
     primary->InitCommCtrl(&named, 0, 1, nullptr);
-    primary->ForceCommPortOpen(7, {.baudRate = 9600});
+    primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     const std::map<std::string, PortDeviceState> devices = {
         {"/dev/pts/7", PortDeviceState::Present},
         {"/dev/ttyUSB0", PortDeviceState::Present},
@@ -492,7 +492,7 @@ TEST_F(PortSettingsWindow, AMissingDeviceForAnOpenPortIsConfirmedAndAGoodOneReop
     NamedDevice named{sched};
     named.name = "/dev/pts/7";
     primary->InitCommCtrl(&named, 0, 1, nullptr);
-    primary->ForceCommPortOpen(7, {.baudRate = 9600});
+    primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
     check = [](const std::string& path) {
         return path == "/dev/ttyUSB9" ? PortDeviceState::Missing : PortDeviceState::Present;
     };

@@ -132,7 +132,7 @@ TEST_F(ToolWindows, DmpTestWidensTheTerminalAndClosingSavesTheNarrowWidth) {
     EXPECT_TRUE(t.checkDmpTest->isChecked());
     EXPECT_TRUE(t.textDmpID->isVisibleTo(&t));
     EXPECT_EQ(t.width() - before, 84);
-    EXPECT_EQ(secondary->GetWorkingTxMode(), 8);
+    EXPECT_EQ(secondary->GetWorkingTxMode(), TxMode::Dmp);
     t.checkSRecordTest->click();
     EXPECT_FALSE(t.checkSRecordTest->isChecked());
     const int wide = t.width();
