@@ -751,8 +751,9 @@ void OfflineDiagDialogue::ShowSelectedStation() {
 void OfflineDiagDialogue::ShowDiagnostics(const DiagnosticsRecord& r) {
     const int s = std::clamp(d_.diagSelect, 0, 2);
     if (!parmsRequested_) return;
-    const auto& v = r.sets[static_cast<std::size_t>(s)].values;
-    const bool allZero = v[2] == 0 && v[5] == 0 && v[6] == 0 && v[7] == 0 && v[8] == 0 && v[9] == 0 &&
+    const DiagValueSet& v = r.set(static_cast<DiagGroup>(s));
+    const bool allZero = v.battery() == 0 && v.analogVcc() == 0 && v.temperature() == 0 && v.rssi() == 0 &&
+                         v.forwardPower() == 0 && v.reversePower() == 0 &&
                          static_cast<std::int64_t>(r.goodCount) == 0 && static_cast<std::int64_t>(r.totalCount) == 0 &&
                          static_cast<std::int64_t>(r.dcdCount) == 0;
     if (allZero) {
@@ -760,12 +761,12 @@ void OfflineDiagDialogue::ShowDiagnostics(const DiagnosticsRecord& r) {
         return;
     }
     const LocaleInfo& loc = files_.locale;
-    d_.battery = FormatBatteryVolts(v[2], loc);
-    d_.analogVcc = FormatAnalogVccVolts(v[5], loc);
-    d_.temperature = FormatTemperatureC(v[6]);
-    d_.rssiLevel = FormatNegativeDbm(v[7]);
-    d_.fwdPwr = FormatTenthsWatts(v[8], loc);
-    d_.revPwr = FormatTenthsWatts(v[9], loc);
+    d_.battery = FormatBatteryVolts(v.battery(), loc);
+    d_.analogVcc = FormatAnalogVccVolts(v.analogVcc(), loc);
+    d_.temperature = FormatTemperatureC(v.temperature());
+    d_.rssiLevel = FormatNegativeDbm(v.rssi());
+    d_.fwdPwr = FormatTenthsWatts(v.forwardPower(), loc);
+    d_.revPwr = FormatTenthsWatts(v.reversePower(), loc);
     d_.preambleGood = WholeText(r.goodCount);
     d_.preambleTotal = WholeText(r.totalCount);
     d_.preambleDcd = WholeText(r.dcdCount);
@@ -880,17 +881,17 @@ std::string OfflineDiagDialogue::SaveHeader() {
 
 std::string OfflineDiagDialogue::FormatStationLine(int k) const {
     const StationEntry& st = stations_[static_cast<std::size_t>(k)];
-    const auto& v = st.diagnostics.sets[0].values;
+    const DiagValueSet& v = st.diagnostics.current();
     const LocaleInfo& dot = DotLocale();
     const std::string fields[11] = {
         std::to_string(st.stationId),
         st.masterRssi < 30 ? "---- dBm" : FormatNegativeDbm(st.masterRssi),
-        FormatBatteryVolts(v[2], dot),
-        v[5] == -1 ? "----" : FormatAnalogVccVolts(v[5], dot),
-        FormatTemperatureC(v[6]),
-        FormatNegativeDbm(v[7]),
-        FormatTenthsWatts(v[8], dot),
-        FormatTenthsWatts(v[9], dot),
+        FormatBatteryVolts(v.battery(), dot),
+        v.analogVcc() == -1 ? "----" : FormatAnalogVccVolts(v.analogVcc(), dot),
+        FormatTemperatureC(v.temperature()),
+        FormatNegativeDbm(v.rssi()),
+        FormatTenthsWatts(v.forwardPower(), dot),
+        FormatTenthsWatts(v.reversePower(), dot),
         WholeText(st.diagnostics.goodCount),
         WholeText(st.diagnostics.totalCount),
         WholeText(st.diagnostics.dcdCount),

@@ -2,12 +2,15 @@
 // Parsers of the modem's diagnostic replies: the 42-byte block of "AS" and "AT", and the
 // 9-byte remote-unit entries of "NS". Buffers hold one byte value per element.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace k45 {
 
-enum DiagGroup : int { diagCurrent = 0, diagLow = 1, diagHigh = 2 };
+// The three sets of a diagnostic block: the values now, and the lowest and highest since the
+// last clear.
+enum class DiagGroup : int { Current = 0, Low = 1, High = 2 };
 
 inline constexpr int kDiagnosticBlockSize = 42;
 inline constexpr int kRemoteStatsEntrySize = 9;
@@ -16,6 +19,13 @@ inline constexpr int kRemoteStatsEntrySize = 9;
 struct DiagValueSet {
     std::array<std::int16_t, 10> values{};
     bool operator==(const DiagValueSet&) const = default;
+
+    std::int16_t battery() const { return values[2]; }       // A/D counts
+    std::int16_t analogVcc() const { return values[5]; }     // A/D counts
+    std::int16_t temperature() const { return values[6]; }   // A/D counts
+    std::int16_t rssi() const { return values[7]; }          // RSSI magnitude (dBm = -value)
+    std::int16_t forwardPower() const { return values[8]; }  // tenths of a watt
+    std::int16_t reversePower() const { return values[9]; }  // tenths of a watt
 };
 
 struct DiagnosticsRecord {
@@ -24,6 +34,11 @@ struct DiagnosticsRecord {
     double totalCount = 0;
     double dcdCount = 0;
     bool operator==(const DiagnosticsRecord&) const = default;
+
+    const DiagValueSet& set(DiagGroup g) const { return sets[static_cast<std::size_t>(g)]; }
+    const DiagValueSet& current() const { return set(DiagGroup::Current); }
+    // The power readings are kept in the highest set.
+    const DiagValueSet& highest() const { return set(DiagGroup::High); }
 };
 
 struct RemoteStatsEntry {

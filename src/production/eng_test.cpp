@@ -23,7 +23,7 @@ void EngTestDialogue::Load() {
     txText_ = FormatHz(links_.records.engineerFrequencies.txFrequency);
     rxText_ = FormatHz(links_.records.engineerFrequencies.rxFrequency);
     view_.SetFrequencyTexts(txText_, rxText_);
-    diagGroup_ = diagCurrent;
+    diagGroup_ = DiagGroup::Current;
     txTime_ = 6;
     transmitMode_ = txTone;
 }

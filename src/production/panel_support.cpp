@@ -63,20 +63,20 @@ std::optional<TxModePlan> PlanTxMode(std::int32_t mode, int txTimeSeconds, int t
 }
 
 DiagnosticsTexts MakeDiagnosticsTexts(const DiagnosticsRecord& d, DiagGroup group, const LocaleInfo& locale) {
-    if (group < diagCurrent || group > diagHigh) group = diagCurrent;
-    const DiagValueSet& s = d.sets[static_cast<std::size_t>(group)];
+    if (group < DiagGroup::Current || group > DiagGroup::High) group = DiagGroup::Current;
+    const DiagValueSet& s = d.set(group);
     DiagnosticsTexts t;
-    t.batteryVoltage = FormatBatteryVolts(s.values[2], locale);
-    t.analogVcc = FormatAnalogVccVolts(s.values[5], locale);
-    t.temperature = FormatTemperatureC(s.values[6]);
-    t.rssiLevel = FormatNegativeDbm(s.values[7]);
-    t.fwdPwr = FormatTenthsWatts(d.sets[2].values[8], locale);
-    t.revPwr = FormatTenthsWatts(d.sets[2].values[9], locale);
+    t.batteryVoltage = FormatBatteryVolts(s.battery(), locale);
+    t.analogVcc = FormatAnalogVccVolts(s.analogVcc(), locale);
+    t.temperature = FormatTemperatureC(s.temperature());
+    t.rssiLevel = FormatNegativeDbm(s.rssi());
+    t.fwdPwr = FormatTenthsWatts(d.highest().forwardPower(), locale);
+    t.revPwr = FormatTenthsWatts(d.highest().reversePower(), locale);
     t.preambleGood = FormatFixed(d.goodCount, 0, locale);
     t.preambleTotal = FormatFixed(d.totalCount, 0, locale);
     t.preambleDcd = FormatFixed(d.dcdCount, 0, locale);
-    t.currentLevel = FormatNegativeDbm(d.sets[0].values[7]);
-    t.currentPercent = RssiToPercent(d.sets[0].values[7]);
+    t.currentLevel = FormatNegativeDbm(d.current().rssi());
+    t.currentPercent = RssiToPercent(d.current().rssi());
     return t;
 }
 

@@ -261,7 +261,7 @@ void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
 void PowerCalDialogue::TakeReading(std::span<const std::int16_t> block) {
     exchange_.Await();
     ParseDiagnosticBlock(diagnostics_, block);
-    reading_ = diagnostics_.sets[2].values[8];
+    reading_ = diagnostics_.highest().forwardPower();
     view_.SetPowerReading(std::to_string(reading_), HexByteText(reading_));
     view_.SetOkEnabled(true);
     view_.FocusOk();

@@ -181,8 +181,8 @@ void RssiSampleDialogue::TakeReading(std::span<const std::int16_t> block) {
     exchange_.Await();
     dialogState_ = CalibrationState::AwaitingSampleEnd;
     ParseDiagnosticBlock(diagnostics_, block);
-    std::int16_t t = diagnostics_.sets[0].values[6];
-    const std::int16_t r = diagnostics_.sets[0].values[7];
+    std::int16_t t = diagnostics_.current().temperature();
+    const std::int16_t r = diagnostics_.current().rssi();
     const std::string temperature = FormatAdTemperatureC(t);
     view_.SetTemperature(temperature, HexByteText(t));
     view_.SetRssiReading(std::to_string(r), HexByteText(r));

@@ -378,7 +378,7 @@ void TestPanelDialogue::ClearDiagnosticsButton() {
 }
 
 void TestPanelDialogue::DiagnosticSelectChanged(int index) {
-    diagGroup_ = index == 1 ? diagLow : index == 2 ? diagHigh : diagCurrent;
+    diagGroup_ = index == 1 ? DiagGroup::Low : index == 2 ? DiagGroup::High : DiagGroup::Current;
     DisplayDiagnostics();
 }
 

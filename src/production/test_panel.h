@@ -240,7 +240,7 @@ protected:
     // The radio type and range the lists show (nothing selected: the record's own).
     std::optional<std::int32_t> selectedType_, selectedRange_;
     bool diagEnabled_ = true;
-    DiagGroup diagGroup_ = diagCurrent;
+    DiagGroup diagGroup_ = DiagGroup::Current;
 
 private:
     // The parameter read is under way or its result waits for the window's activation.

@@ -388,13 +388,13 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
         if (!ack) return;
         exchange_.Stop();
         CompleteExchange();
-        view_.SetTemperature(FormatAdTemperatureC(diagnostics_.sets[0].values[6]));
-        view_.SetDiagValue(std::to_string(diagnostics_.sets[0].values[7]));
+        view_.SetTemperature(FormatAdTemperatureC(diagnostics_.current().temperature()));
+        view_.SetDiagValue(std::to_string(diagnostics_.current().rssi()));
         RecordRssiRead();
         break;
     case TuneDialogState::AwaitingRxSample:
         if (!BlockComplete(*reply)) return;
-        view_.SetDiagValue(FormatAdVolts(diagnostics_.sets[0].values[7], 0.6666667f, links_.files.locale));
+        view_.SetDiagValue(FormatAdVolts(diagnostics_.current().rssi(), 0.6666667f, links_.files.locale));
         AwaitNext(TuneDialogState::AwaitingReplyEnd);
         break;
     default:
@@ -493,16 +493,15 @@ bool TuneDialogue::MayAct() {
 void TuneDialogue::Tell(const std::string& text) { Boxes().messageBox(text, "", MsgButtons::OK, MsgIcon::Exclamation); }
 
 void TuneDialogue::ShowDiagnostics(const DiagnosticsRecord& record) {
-    const auto& v = record.sets[0].values;
+    const DiagValueSet& v = record.current();
     const LocaleInfo& loc = links_.files.locale;
-    const auto shown = [&] { return v[static_cast<std::size_t>(w_.diagIndex)]; };
     switch (w_.diagIndex) {
-    case TuneDiag::Rssi: view_.SetDiagValue(FormatNegativeDbm(shown())); break;
-    case TuneDiag::ForwardPower: view_.SetDiagValue(FormatTenthsWatts(shown(), loc)); break;
+    case TuneDiag::Rssi: view_.SetDiagValue(FormatNegativeDbm(v.rssi())); break;
+    case TuneDiag::ForwardPower: view_.SetDiagValue(FormatTenthsWatts(v.forwardPower(), loc)); break;
     case TuneDiag::None: break;
     }
-    view_.SetBatteryVoltage(FormatBatteryVolts(v[2], loc));
-    view_.SetTemperature(FormatTemperatureC(v[6]));
+    view_.SetBatteryVoltage(FormatBatteryVolts(v.battery(), loc));
+    view_.SetTemperature(FormatTemperatureC(v.temperature()));
 }
 
 }  // namespace k45

@@ -447,7 +447,7 @@ void TuneDialogue::ShowAdjustValue() {
 
 void TuneDialogue::RecordPowerPoint() {
     std::span<std::int16_t> readings = w_.powerCalPoints.adReading;
-    if (!StoreRisingReading(readings, w_.calPointIndex, std::max<std::int16_t>(diagnostics_.sets[2].values[8], 0)))
+    if (!StoreRisingReading(readings, w_.calPointIndex, std::max<std::int16_t>(diagnostics_.highest().forwardPower(), 0)))
         return;
     if (w_.calPointIndex >= static_cast<int>(readings.size())) {
         Finish();
@@ -459,7 +459,7 @@ void TuneDialogue::RecordPowerPoint() {
 
 void TuneDialogue::RecordRssiRead() {
     if (rssiReadCount_ >= 4) return;
-    rssiReads_[static_cast<std::size_t>(rssiReadCount_)] = std::max<std::int16_t>(diagnostics_.sets[0].values[7], 0);
+    rssiReads_[static_cast<std::size_t>(rssiReadCount_)] = std::max<std::int16_t>(diagnostics_.current().rssi(), 0);
     ++rssiReadCount_;
     if (rssiReadCount_ < 4) return;
     std::span<std::int16_t> readings = w_.rssiCalPoints.adReading;
