@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/ini_routines.h"
 #include "base/utilities.h"
@@ -72,12 +73,25 @@ QHBoxLayout* CentredButtons(std::initializer_list<QPushButton*> buttons) {
     return row;
 }
 
-OkCloseButtons AddOkCloseRow(QWidget& window, QBoxLayout& layout, const QString& closeName,
-                             const QString& closeCaption) {
-    OkCloseButtons row{kit::Button(&window, "buttonOK", "&OK"), kit::Button(&window, closeName, closeCaption)};
-    row.ok->setDefault(true);
-    for (QPushButton* b : {row.ok, row.close}) b->setAutoDefault(true);
-    layout.addLayout(CentredButtons({row.ok, row.close}));
+QHBoxLayout* FootRow(std::initializer_list<FootButton> buttons, const FootOptions& o) {
+    using Align = FootOptions::Align;
+    const bool leading = o.leadingWidget || o.leadingLayout;
+    auto* row = new QHBoxLayout;
+    if (o.leadingWidget) row->addWidget(o.leadingWidget);
+    if (o.leadingLayout) row->addLayout(o.leadingLayout);
+    if (leading || o.align != Align::Left) row->addStretch(1);
+    for (const FootButton& f : buttons) {
+        if (!f.button) {
+            row->addStretch(1);
+            continue;
+        }
+        QPushButton* b = kit::Button(nullptr, f.name, f.caption, f.tip);
+        b->setAutoDefault(true);
+        if (o.defaultName && std::string_view(f.name) == o.defaultName) b->setDefault(true);
+        row->addWidget(b);
+        *f.button = b;
+    }
+    if (!leading && o.align == Align::Centre) row->addStretch(1);
     return row;
 }
 

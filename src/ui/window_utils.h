@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QString;
@@ -37,15 +38,27 @@ QProgressBar* PercentPanel(QWidget* parent);
 // The buttons in a row centred under a window's texts.
 QHBoxLayout* CentredButtons(std::initializer_list<QPushButton*> buttons);
 
-// The foot of a small dialogue window: buttonOK ("&OK", the default button) and the button that
-// closes the window (its name and caption given), centred under the window's texts; each
-// presses on Enter while it has the focus.
-struct OkCloseButtons {
-    QPushButton* ok = nullptr;
-    QPushButton* close = nullptr;
+// One button of a window's foot row: where the window keeps it, its name, caption and tip. The
+// gap (kFootGap) is no button: the buttons before it stand left, those after it right.
+struct FootButton {
+    QPushButton** button;
+    const char* name;
+    const char* caption;
+    const char* tip = nullptr;
 };
-OkCloseButtons AddOkCloseRow(QWidget& window, QBoxLayout& layout, const QString& closeName,
-                             const QString& closeCaption);
+inline constexpr FootButton kFootGap{nullptr, nullptr, nullptr};
+// How a foot row stands: its default button (none: nullptr); the buttons centred under the
+// texts, or at the right (after a leading widget or layout, when one is given), or at the left.
+struct FootOptions {
+    enum class Align { Centre, Right, Left };
+    const char* defaultName = "buttonOK";
+    Align align = Align::Centre;
+    QWidget* leadingWidget = nullptr;
+    QLayout* leadingLayout = nullptr;
+};
+// The row of buttons at a window's foot, each built by the control kit and pressing on Enter
+// while it has the focus.
+QHBoxLayout* FootRow(std::initializer_list<FootButton> buttons, const FootOptions& options = {});
 
 // A child window's placement, kept in twips (ui/twips.h), whether it lives in an MDI sub-window
 // or alone.

@@ -11,10 +11,9 @@
 #include "wiring/dialogue_links.h"
 #include "wiring/window_services.h"
 #include "base/utilities.h"
-#include "programming/ui/editor_window.h"
+#include "ui/window_utils.h"
 #include "ui/control_kit.h"
 #include "ui/num_box.h"
-#include "ui/window_utils.h"
 
 namespace k45 {
 
@@ -84,8 +83,8 @@ formDacVals::formDacVals(AppContext& ctx, QWidget* parent)
     buttonDefault = kit::Button(nullptr, "buttonDefault", "Defau&lt");
     buttonDefault->setVisible(false);
     buttonDefault->setEnabled(false);
-    auto* buttons = OkCancelRow(buttonOK, buttonCancel, buttonDefault);
-    buttonOK->setDefault(true);
+    auto* buttons = FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonCancel, "buttonCancel", "&Cancel"}},
+                            {.leadingWidget = buttonDefault});
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(heading);

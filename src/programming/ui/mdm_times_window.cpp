@@ -10,9 +10,8 @@
 
 #include "wiring/app_context.h"
 #include "base/utilities.h"
-#include "programming/ui/editor_window.h"
-#include "ui/num_box.h"
 #include "ui/window_utils.h"
+#include "ui/num_box.h"
 
 namespace k45 {
 
@@ -80,7 +79,8 @@ formMdmTimes::formMdmTimes(AppContext& ctx, QWidget* parent)
     auto* top = new QVBoxLayout(this);
     top->addWidget(frameModemTimes);
     top->addWidget(frameFilterDivisors);
-    top->addLayout(OkCancelRow(buttonOK, buttonCancel));
+    top->addLayout(FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonCancel, "buttonCancel", "&Cancel"}},
+                           {.defaultName = nullptr, .align = FootOptions::Align::Right}));
 
     connect(buttonOK, &QPushButton::clicked, this, [this] { buttonOK_Click(); });
     connect(buttonCancel, &QPushButton::clicked, this, [this] { buttonCancel_Click(); });

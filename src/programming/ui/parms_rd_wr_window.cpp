@@ -44,9 +44,7 @@ formParmsRdWr::formParmsRdWr(AppContext& ctx, QWidget* parent)
     layout->addWidget(panelPercent);
     layout->addSpacing(6);
 
-    const OkCloseButtons row = AddOkCloseRow(*this, *layout, "buttonCancel", "&Cancel");
-    buttonOK = row.ok;
-    buttonCancel = row.close;
+    layout->addLayout(FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonCancel, "buttonCancel", "&Cancel"}}));
     setMinimumWidth(340);
 
     connect(buttonOK, &QPushButton::clicked, this, [this] { dialogue_->OK(); });

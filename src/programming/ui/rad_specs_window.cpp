@@ -97,16 +97,10 @@ formRadSpecs::formRadSpecs(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     help->addWidget(new QLabel("Cancel:"), 1, 0);
     help->addWidget(new QLabel("Exit and Don't Save"), 1, 1);
 
-    buttonReset = kit::Button(nullptr, "buttonReset", "&Reset Defaults");
-    buttonOK = kit::Button(nullptr, "buttonOK", "&OK");
-    buttonOK->setDefault(true);
-    buttonCancel = kit::Button(nullptr, "buttonCancel", "&Cancel");
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(help);
-    bottom->addStretch();
-    bottom->addWidget(buttonReset);
-    bottom->addWidget(buttonOK);
-    bottom->addWidget(buttonCancel);
+    QHBoxLayout* bottom = FootRow({{&buttonReset, "buttonReset", "&Reset Defaults"},
+                                   {&buttonOK, "buttonOK", "&OK"},
+                                   {&buttonCancel, "buttonCancel", "&Cancel"}},
+                                  {.leadingLayout = help});
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(lists);

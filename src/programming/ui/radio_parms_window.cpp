@@ -29,7 +29,7 @@
 #include "programming/editor_rate_lists.h"
 #include "programming/editor_values.h"
 #include "programming/ui/dac_vals_window.h"
-#include "programming/ui/editor_window.h"
+#include "ui/window_utils.h"
 #include "programming/ui/mdm_times_window.h"
 #include "programming/ui/rad_specs_window.h"
 #include "radio/channel_plan.h"
@@ -37,7 +37,6 @@
 #include "ui/combo_fillers.h"
 #include "ui/control_kit.h"
 #include "ui/num_box.h"
-#include "ui/window_utils.h"
 
 namespace k45 {
 
@@ -82,7 +81,8 @@ formRadioParms::formRadioParms(AppContext& ctx, QWidget* parent)
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(tabModemRadioParms);
-    top->addLayout(OkCancelRow(buttonOK, buttonCancel));
+    top->addLayout(FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonCancel, "buttonCancel", "&Cancel"}},
+                           {.defaultName = nullptr, .align = FootOptions::Align::Right}));
 
     Connect();
     // Page Up and Page Down move the channel rows whichever control has the focus.

@@ -27,9 +27,7 @@ formVerReqst::formVerReqst(AppContext& ctx, QWidget* parent)
         layout->addWidget(labelRead[i]);
     }
     layout->addSpacing(8);
-    const OkCloseButtons row = AddOkCloseRow(*this, *layout, "buttonClose", "&Close");
-    buttonOK = row.ok;
-    buttonClose = row.close;
+    layout->addLayout(FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonClose, "buttonClose", "&Close"}}));
     setMinimumWidth(340);
 
     connect(buttonOK, &QPushButton::clicked, this, [this] { dialogue_->OK(); });

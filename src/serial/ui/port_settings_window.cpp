@@ -154,15 +154,11 @@ formPortSettings::formPortSettings(AppContext& ctx, QWidget* parent)
     av->addStretch();
     tabPortSettings->addTab(advPage, "&Advanced");
 
-    buttonOK = kit::Button(this, "buttonOK", "&OK");
-    buttonCancel = kit::Button(this, "buttonCancel", "&Cancel");
-    buttonSwap = kit::Button(this, "buttonSwap", "Swap Com Po&rts");
-    for (QPushButton* b : {buttonOK, buttonCancel, buttonSwap}) b->setAutoDefault(true);  // a focused one answers Enter
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(buttonOK);
-    buttons->addWidget(buttonCancel);
-    buttons->addStretch();
-    buttons->addWidget(buttonSwap);
+    QHBoxLayout* buttons = FootRow({{&buttonOK, "buttonOK", "&OK"},
+                                    {&buttonCancel, "buttonCancel", "&Cancel"},
+                                    kFootGap,
+                                    {&buttonSwap, "buttonSwap", "Swap Com Po&rts"}},
+                                   {.defaultName = nullptr, .align = FootOptions::Align::Left});
     labelDeviceMap = kit::Label(this, "labelDeviceMap");
     labelDeviceMap->setWordWrap(true);
     labelDeviceMap->setTextInteractionFlags(Qt::TextSelectableByMouse);

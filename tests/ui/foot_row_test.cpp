@@ -1,4 +1,4 @@
-// The OK row of the small dialogue windows: its two buttons and the key that presses them.
+// The foot row of a window: its buttons, the default one, and the key that presses them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +13,15 @@
 namespace k45::test {
 namespace {
 
-TEST(OkCloseRow, EnterPressesTheFocusedButtonOnly) {
+TEST(FootRow, EnterPressesTheFocusedButtonOnly) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* text = new QLineEdit(&window);
     layout->addWidget(text);
-    const OkCloseButtons row = AddOkCloseRow(window, *layout, "buttonCancel", "&Cancel");
+    struct {
+        QPushButton *ok = nullptr, *close = nullptr;
+    } row;
+    layout->addLayout(FootRow({{&row.ok, "buttonOK", "&OK"}, {&row.close, "buttonCancel", "&Cancel"}}));
     EXPECT_EQ(row.ok->objectName(), "buttonOK");
     EXPECT_EQ(row.ok->text(), "&OK");
     EXPECT_EQ(row.close->objectName(), "buttonCancel");
@@ -45,6 +48,25 @@ TEST(OkCloseRow, EnterPressesTheFocusedButtonOnly) {
     enter(row.ok);
     EXPECT_EQ(oks, 1);
     EXPECT_EQ(closes, 1);
+}
+
+// The default button is the one named, or none; a leading widget stands first and the buttons
+// follow it at the right.
+TEST(FootRow, TheNamedDefaultAndALeadingWidget) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPushButton *skip = nullptr, *ok = nullptr;
+    layout->addLayout(FootRow({{&ok, "buttonOK", "&OK"}, {&skip, "buttonSkip", "&Skip"}}, {.defaultName = "buttonSkip"}));
+    EXPECT_TRUE(skip->isDefault());
+    EXPECT_FALSE(ok->isDefault());
+    QPushButton *a = nullptr, *b = nullptr;
+    auto* leading = new QPushButton("lead");
+    QHBoxLayout* row = FootRow({{&a, "buttonA", "A"}, {&b, "buttonB", "B"}}, {.defaultName = nullptr, .leadingWidget = leading});
+    layout->addLayout(row);
+    EXPECT_FALSE(a->isDefault());
+    EXPECT_FALSE(b->isDefault());
+    EXPECT_EQ(row->itemAt(0)->widget(), leading);
+    EXPECT_EQ(row->itemAt(row->count() - 1)->widget(), b);
 }
 
 }  // namespace
