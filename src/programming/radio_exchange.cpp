@@ -31,7 +31,9 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
       reply_(scheduler, responseMs,
              {.port = hooks_.port, .active = hooks_.active, .timedOut = [this] { TimedOut(); },
               .countResend = hooks_.countResend}),
-      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {}
+      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {
+    reply_.SetGate([this](bool operatorAction) { return Ready(operatorAction); });
+}
 
 RadioExchange::~RadioExchange() {
     reply_.Stop();
@@ -231,14 +233,20 @@ void RadioExchange::UnkeyAnswered() {
     }
     retellUnkey_ = false;
     const char* text = UnkeyAcknowledgedText(told, pointLost_);
+    const LoadToken::Value token = load_.Take();
+    // The unkey's exchange is over; the window shows receive, then what waited behind the unkey
+    // goes (unless the window's own send took the line meanwhile).
+    reply_.Free();
     if (hooks_.unkeyAcknowledged) hooks_.unkeyAcknowledged();
-    Tell(text);
+    if (load_.Still(token) && !reply_.busy()) reply_.Done();
+    if (load_.Still(token)) Tell(text);
 }
 
 // The unkey went unanswered: the operator is told once that the radio may still transmit
 // (again when an action waits behind it); the sends that waited wait for the next try.
 void RadioExchange::UnkeyUnanswered() {
     unkeyUnderWay_ = false;
+    reply_.Free();
     RadioKeying* r = Radio();
     if (r && r->unkeyBy == this) r->unkeyBy = nullptr;
     const LoadToken::Value token = load_.Take();
@@ -326,6 +334,7 @@ void RadioExchange::DelayKeying(std::vector<DelayedLine> lines) {
 void RadioExchange::CancelKeying() {
     keyingTimer_->setEnabled(false);
     delayed_.clear();
+    reply_.DropKeying();
 }
 
 void RadioExchange::KeyingTick() {

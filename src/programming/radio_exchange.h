@@ -72,11 +72,9 @@ public:
         Keys,    // a keyed tune record, "BALANCE", "PSUDO"
         Unkeys,  // a receive tune record, "T0": acknowledged, the radio is off
     };
-    enum class Gate {
-        Go,       // the exchange may start
-        Wait,     // an unkey goes first: the send waits (the caller keeps it pending)
-        Refused,  // the port is closed: nothing goes (the operator was told, once per loss)
-    };
+    // Go: the exchange may start; Wait: an unkey goes first, the request waits; Refused: the
+    // port is closed, nothing goes (the operator was told, once per loss).
+    using Gate = k45::Gate;
 
     struct Hooks {
         std::function<classComm*()> port;          // the primary port, at each use
@@ -132,6 +130,16 @@ public:
     // the owed unkey, which this class takes itself). A data record that can still complete the
     // block gives the reply a fresh time-out.
     std::optional<RadioReply> Take(std::int16_t slot);
+
+    // ---- the requests that wait (ReplyExchange): the gate is the radio's (Ready), and an
+    // unkey drops the keying requests that wait.
+    void Ask(ExchangeRequest request) { reply_.Ask(std::move(request)); }
+    void Done() { reply_.Done(); }
+    bool busy() const { return reply_.busy(); }
+    bool waiting(int kind) const { return reply_.waiting(kind); }
+    bool anyWaiting() const { return reply_.anyWaiting(); }
+    void Drop(int kind) { reply_.Drop(kind); }
+    void DropWaiting() { reply_.DropWaiting(); }
 
     // ---- keying commands that go after a delay
     // The lines go one after the other, each its delay after the one before, as keying posts;

@@ -1,5 +1,7 @@
 #include "programming/reply_exchange.h"
 
+#include <algorithm>
+
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
@@ -35,6 +37,7 @@ void ReplyExchange::GiveUp() {
 bool ReplyExchange::Send(const std::string& line, const LineOptions& options) {
     // A command still awaited is given up: its reply, late, answers nothing of the next.
     GiveUp();
+    busy_ = true;
     ++command_;
     ++tries_;
     line_ = line;
@@ -133,6 +136,56 @@ void ReplyExchange::TimedOut() {
     if (hooks_.timedOut) hooks_.timedOut();
     // The dialogue took the silence as the answer: the command is not awaited any more.
     if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUp();
+}
+
+void ReplyExchange::Ask(ExchangeRequest request) {
+    if (!request.evenInactive && hooks_.active && !hooks_.active()) {
+        Drop(request.kind);
+        return;
+    }
+    const auto at = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [&](const ExchangeRequest& r) { return r.kind >= request.kind; });
+    if (at != waiting_.end() && at->kind == request.kind) *at = std::move(request);
+    else waiting_.insert(at, std::move(request));
+    if (!busy_) RunWaiting();
+}
+
+void ReplyExchange::Done() {
+    busy_ = false;
+    RunWaiting();
+}
+
+void ReplyExchange::RunWaiting() {
+    // A request's start may end the exchange it opens at once (a closed port): the loop below
+    // goes on then; one running inside another's start does not run them again.
+    if (running_) return;
+    running_ = true;
+    for (std::size_t i = 0; i < waiting_.size() && !busy_;) {
+        const ExchangeRequest& r = waiting_[i];
+        if (!r.evenInactive && hooks_.active && !hooks_.active()) {
+            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        const Gate g = gate_ ? gate_(r.operatorAction) : Gate::Go;
+        if (g == Gate::Wait) break;  // what must go first is on its way, or goes at the next try
+        ExchangeRequest go = std::move(waiting_[i]);
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (g == Gate::Go && go.start) go.start();
+        i = 0;
+    }
+    running_ = false;
+}
+
+bool ReplyExchange::waiting(int kind) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [&](const ExchangeRequest& r) { return r.kind == kind; });
+}
+
+void ReplyExchange::Drop(int kind) {
+    std::erase_if(waiting_, [&](const ExchangeRequest& r) { return r.kind == kind; });
+}
+
+void ReplyExchange::DropKeying() {
+    std::erase_if(waiting_, [](const ExchangeRequest& r) { return r.keys; });
 }
 
 }  // namespace k45

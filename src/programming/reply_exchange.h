@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "programming/modem_exchange.h"
 #include "serial/modem_line.h"
@@ -36,6 +37,25 @@ struct ExchangeReply {
     Kind kind = Kind::Data;
     const SRecordMessage* record = nullptr;  // the record (nothing for the text line)
     const ReplyPart* part = nullptr;         // the reply so far: its data in arrival order
+};
+
+// What a gate says of a request that would go now.
+enum class Gate {
+    Go,       // it goes
+    Wait,     // something must go first (an owed unkey): it waits
+    Refused,  // it cannot go (the port is closed, told once): it is dropped
+};
+
+// A request a dialogue makes of the modem: what sends it, and how it waits.
+struct ExchangeRequest {
+    // The dialogue's own name for the request. Asked again while it waits, it replaces the one
+    // that waits; waiting requests go in the order of their kinds.
+    int kind = 0;
+    // Sends it: opens an exchange (Send) or posts a line. It may find it has nothing to send.
+    std::function<void()> start;
+    bool keys = false;            // it may key the radio: an unkey drops it while it waits
+    bool operatorAction = false;  // the operator asked for it (a gate that holds it says so again)
+    bool evenInactive = false;    // it goes whether or not the dialogue's window is active
 };
 
 class ReplyExchange {
@@ -80,6 +100,28 @@ public:
     // it come, answers nothing.
     void GiveUp();
 
+    // ---- the requests that wait
+    // A request goes now when no exchange of the dialogue is open, the window is active (or the
+    // request goes even so) and the gate lets it; it waits while an exchange is open or the gate
+    // says Wait; else it is dropped.
+    void Ask(ExchangeRequest request);
+    // Whether a request may go now (unset: it goes); asked only with no exchange open.
+    void SetGate(std::function<Gate(bool operatorAction)> gate) { gate_ = std::move(gate); }
+    // The dialogue's exchange is over (answered, or its silence taken as the answer): the
+    // requests that wait go in the order of their kinds, one exchange at a time.
+    void Done();
+    // The exchange is over, and what waits goes only at the next request or Done (what must go
+    // first went unanswered, and goes again at the next try).
+    void Free() { busy_ = false; }
+    // An exchange is open: a command was sent and is not Done.
+    bool busy() const { return busy_; }
+    bool waiting(int kind) const;
+    bool anyWaiting() const { return !waiting_.empty(); }
+    void Drop(int kind);
+    void DropWaiting() { waiting_.clear(); }
+    // The radio was unkeyed: nothing that waits keys it after that.
+    void DropKeying();
+
     // The record the port handed over in `slot`, when it is part of the reply to the command.
     // The closing record tells the reader that the command was answered.
     std::optional<ExchangeReply> Take(std::int16_t slot);
@@ -99,6 +141,8 @@ public:
 private:
     bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
     void TimedOut();
+    // Runs the requests that may go, in kind order, until one opens an exchange.
+    void RunWaiting();
 
     Hooks hooks_;
     const int responseMs_;
@@ -110,6 +154,10 @@ private:
     bool repeated_ = false;    // an unkey in doubt went once more
     bool written_ = false;     // the command's last copy reached the device
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
+    std::function<Gate(bool)> gate_;
+    bool busy_ = false;
+    bool running_ = false;     // the waiting requests are being run
+    std::vector<ExchangeRequest> waiting_;  // in kind order
 };
 
 }  // namespace k45

@@ -44,7 +44,7 @@ template <class Box>
 void Append(Box& box, const QString& text, const QString& shown, bool trim, int maxLength, bool hex) {
     QTextDocument& doc = *box.document();
     if (trim && TerminalNeedsTrim(text.size(), ContentLength(doc), maxLength)) {
-        const qsizetype drop = TerminalTrimCount(box.width() * kTwipsPerPixel, hex);
+        const qsizetype drop = TerminalTrimCount(static_cast<int>(PixelsToTwips(box.width())), hex);
         const qsizetype length = ContentLength(doc);
         if (drop >= length) {
             box.clear();

@@ -413,3 +413,107 @@ TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListe
 
 }  // namespace
 }  // namespace k45::test
+
+namespace k45::test {
+namespace {
+
+// Requests wait in the exchange: one goes at once when nothing is open; while an exchange is
+// open they wait and go in the order of their kinds, one exchange at a time; asked again, a
+// request replaces the one that waits; an inactive window's request is dropped unless it goes
+// even so; an unkey drops the keying requests that wait.
+TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
+    Window w{sched, primary};
+    std::vector<std::string> ran;
+    const auto request = [&](int kind, const std::string& line, bool keys = false) {
+        return ExchangeRequest{kind, [&, line, keys] {
+                                   ran.push_back(line);
+                                   ASSERT_TRUE(w.ex.Send(line, keys ? RadioExchange::Keying::Keys
+                                                                    : RadioExchange::Keying::None));
+                               },
+                               keys};
+    };
+    w.ex.Ask(request(2, "AR\r"));
+    EXPECT_EQ(ran, std::vector<std::string>{"AR\r"});
+    EXPECT_TRUE(w.ex.busy());
+    w.ex.Ask(request(3, "AS\r"));
+    w.ex.Ask(request(1, "TONE01\r"));
+    w.ex.Ask(request(3, "AT\r"));  // replaces the waiting "AS"
+    EXPECT_EQ(ran.size(), 1u);
+    sched.advance(200);
+    w.ex.Done();
+    EXPECT_EQ(ran, (std::vector<std::string>{"AR\r", "TONE01\r"}));
+    EXPECT_TRUE(w.ex.waiting(3));
+    sched.advance(200);
+    w.ex.Done();
+    EXPECT_EQ(ran, (std::vector<std::string>{"AR\r", "TONE01\r", "AT\r"}));
+    sched.advance(200);
+    w.ex.Done();
+    EXPECT_FALSE(w.ex.anyWaiting());
+
+    // An unkey drops what would key the radio after it; the rest still goes.
+    w.ex.Ask(request(1, "AR\r"));
+    w.ex.Ask(request(2, Tune(true), true));
+    w.ex.Ask(request(3, "AS\r"));
+    ASSERT_TRUE(w.ex.Send(Tune(false), RadioExchange::Keying::Unkeys));
+    EXPECT_FALSE(w.ex.waiting(2));
+    sched.advance(200);
+    w.ex.Done();
+    sched.advance(200);
+    w.ex.Done();
+    EXPECT_EQ(std::vector<std::string>(ran.end() - 2, ran.end()), (std::vector<std::string>{"AR\r", "AS\r"}));
+    sched.advance(200);
+    w.ex.Done();
+
+    // An inactive window: its request is dropped, unless it goes even so.
+    w.active = false;
+    const std::size_t before = ran.size();
+    w.ex.Ask(request(1, "AR\r"));
+    EXPECT_EQ(ran.size(), before);
+    EXPECT_FALSE(w.ex.anyWaiting());
+    ExchangeRequest close = request(4, "T0\r");
+    close.evenInactive = true;
+    w.ex.Ask(close);
+    EXPECT_EQ(ran.back(), "T0\r");
+    port->DeRegisterForAll(&w);
+}
+
+// With an unkey owed, a request waits behind it; the unkey goes first, and the request follows
+// its acknowledgement. With the port closed a request is dropped (the loss told once).
+TEST_F(RadioExchangeTest, ARequestWaitsBehindTheOwedUnkeyAndIsDroppedOnAClosedPort) {
+    Window w{sched, primary};
+    std::vector<std::string> ran;
+    const auto request = [&](int kind, const std::string& line) {
+        return ExchangeRequest{kind, [&, line] {
+            ran.push_back(line);
+            (void)w.ex.Send(line);
+        }};
+    };
+    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
+    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
+    ASSERT_TRUE(w.ex.Send(Tune(true), RadioExchange::Keying::Keys));
+    sched.advance(600);
+    w.ex.GiveUp(false);
+    sched.advance(2100);
+    ASSERT_TRUE(w.ex.unkeyOwed());
+    ASSERT_FALSE(w.ex.busy());
+    w.ex.Ask(request(1, "AR\r"));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(w.ex.waiting(1));
+    sched.advance(100);  // the unkey went again and was acknowledged
+    EXPECT_FALSE(w.ex.unkeyOwed());
+    EXPECT_EQ(ran, std::vector<std::string>{"AR\r"});
+    sched.advance(200);
+    w.ex.Done();
+
+    dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
+    cable.a().unplug();
+    sched.advance(200);
+    w.ex.Ask(request(1, "AS\r"));
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_FALSE(w.ex.anyWaiting());
+    EXPECT_EQ(w.told.back(), PortClosedText(1, false));
+    port->DeRegisterForAll(&w);
+}
+
+}  // namespace
+}  // namespace k45::test
