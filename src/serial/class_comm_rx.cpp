@@ -1,5 +1,7 @@
 // Port object: serial events, the 50 ms tick, receive bursts and the dispatch of received
 // chunks to the decoders and the registered windows.
+#include <algorithm>
+
 #include "platform/scheduler.h"
 #include "platform/serial_device.h"
 #include "serial/class_comm_internal.h"
@@ -74,8 +76,22 @@ void classComm::DeviceLost() {
     modemLine_.Reset();
     if (commCtrl_->isOpen()) commCtrl_->close();
     comPortOpen_ = false;
+    // Every window on the port, once, as the loss stood before the box's event loop ran.
+    std::vector<CommForm*> windows;
+    for (int l = 0; l < listCount; ++l)
+        for (CommForm* w : lists_[static_cast<std::size_t>(l)])
+            if (std::find(windows.begin(), windows.end(), w) == windows.end()) windows.push_back(w);
     if (!shown)
         ReportError("Lost Com Port ", reason.empty() ? std::string("The device is no longer present.") : reason);
+    for (CommForm* w : windows) {
+        const bool listed = [&] {
+            for (int l = 0; l < listCount; ++l)
+                if (IsListed(l, w)) return true;
+            return false;
+        }();
+        // Still lost (the box may have seen it reopen) and still on the port.
+        if (listed && !comPortOpen_) w->PortLost();
+    }
 }
 
 void classComm::ReceiveStep() {

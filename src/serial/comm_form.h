@@ -38,6 +38,9 @@ public:
     virtual void RxBreakSignal() {}
     // A keyed send found no CTS within the CTS time-out.
     virtual void TxCtsTimeout() {}
+    // The port's device was lost: the port has closed and told the operator (once per device).
+    // A window learns of it here, not at its next send.
+    virtual void PortLost() {}
 };
 
 }  // namespace k45

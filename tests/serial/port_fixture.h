@@ -323,6 +323,7 @@ struct RecordingForm : CommForm {
     void RxDcdChange(bool f) override { add(std::string("dcd ") + (f ? "on" : "off")); }
     void RxBreakSignal() override { add("break"); }
     void TxCtsTimeout() override { add("ctstimeout"); }
+    void PortLost() override { add("lost"); }
 };
 
 }  // namespace k45::test

@@ -64,6 +64,25 @@ struct LossBench {
     }
 };
 
+// Every window on the port hears of the loss at once, once, after the box; a window that left
+// the port while the box was up does not, nor a window of the other port.
+TEST(PortLoss, EveryWindowOnThePortHearsOfTheLossOnce) {
+    LossBench b;
+    EXPECT_TRUE(b.primary->RegisterForSRecord(&b.host));
+    EXPECT_TRUE(b.primary->RegisterForRxCrLf(&b.other));
+    RecordingForm leaving{&b.log, "leaving"};
+    EXPECT_TRUE(b.primary->RegisterForRxCrLf(&leaving));
+    b.dialogs.whileUp = [&] { b.primary->DeRegisterForAll(&leaving); };
+    b.log.clear();
+    b.line.a().unplug();
+    b.sched.advance(20);
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "host:lost"), 1);
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "other:lost"), 1);
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "leaving:lost"), 0);
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "remote:lost"), 0);
+    EXPECT_EQ(b.dialogs.boxes.size(), 1u);
+}
+
 TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
     struct Case {
         const char* what;
