@@ -1,0 +1,93 @@
+#include "programming/power_point.h"
+
+#include "params/diag_parsers.h"
+#include "platform/scheduler.h"
+#include "programming/dialogue_support.h"
+#include "programming/radio_exchange.h"
+#include "serial/modem_commands.h"
+
+namespace k45 {
+
+PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks)
+    : exchange_(exchange), hooks_(std::move(hooks)),
+      settle_(MakeDialogueTimer(scheduler, kSettleMs, [this] { Settled(); })) {}
+
+PowerPointMeasure::~PowerPointMeasure() { settle_->setEnabled(false); }
+
+bool PowerPointMeasure::Start() {
+    if (!exchange_.Send(CommandLine("AR"))) return false;
+    step_ = Step::Settling;
+    RestartTimer(*settle_);
+    return true;
+}
+
+void PowerPointMeasure::Stop() {
+    settle_->setEnabled(false);
+    step_ = Step::Idle;
+}
+
+void PowerPointMeasure::Settled() {
+    settle_->setEnabled(false);
+    if (step_ != Step::Settling) return;
+    // The unkey goes whether or not the window is active: the radio is not left keyed.
+    step_ = Step::Unkeying;
+    if (!exchange_.Send(hooks_.unkeyedRecord(), RadioExchange::Keying::Unkeys)) GiveUp();
+}
+
+void PowerPointMeasure::Take(const RadioReply& reply) {
+    const bool ack = reply.kind == RadioReply::Kind::Acknowledged;
+    switch (step_) {
+    case Step::Settling:
+        // "AR" answered: the settle delay runs on.
+        if (ack) exchange_.Stop();
+        break;
+    case Step::Unkeying:
+        if (!ack) break;
+        step_ = Step::Sampling;
+        if (!exchange_.Send(CommandLine("AT"))) GiveUp();
+        break;
+    case Step::Sampling:
+        // A reply that ends before its block is whole gives no reading: the time-out asks again.
+        if (reply.kind != RadioReply::Kind::Data || !reply.blockComplete) break;
+        {
+            DiagnosticsRecord d;
+            ParseDiagnosticBlock(d, reply.block);
+            reading_ = d.highest().forwardPower();
+        }
+        step_ = Step::Taken;
+        exchange_.Await();
+        break;
+    case Step::Taken:
+        // The block is whole: its acknowledgement ends the exchange.
+        if (!ack) break;
+        exchange_.Stop();
+        step_ = Step::Idle;
+        if (hooks_.taken) hooks_.taken(reading_);
+        break;
+    case Step::Idle: break;
+    }
+}
+
+void PowerPointMeasure::TimedOut() {
+    exchange_.Stop();
+    switch (step_) {
+    case Step::Settling: break;  // the settle delay, not the answer to "AR", moves on
+    case Step::Unkeying:
+    case Step::Sampling:
+        if (!exchange_.Resend()) GiveUp();
+        break;
+    case Step::Taken:
+        // The reading came whole from its own reply; only its close was lost.
+        step_ = Step::Idle;
+        if (hooks_.taken) hooks_.taken(reading_);
+        break;
+    case Step::Idle: break;
+    }
+}
+
+void PowerPointMeasure::GiveUp() {
+    Stop();
+    if (hooks_.gaveUp) hooks_.gaveUp();
+}
+
+}  // namespace k45

@@ -1,0 +1,57 @@
+#pragma once
+// One point of a power calibration, as Tune Radio and Power Cal take it from a keyed radio: "AR"
+// clears the diagnostics, the radio stays keyed for the settle delay while the highest set keeps
+// the peak forward power, the unkeyed record turns the transmitter off, and on its
+// acknowledgement "AT" asks for the block. The highest forward power of that one reply is the
+// reading, taken once the block is whole. The radio's exchange carries every line; the window
+// keeps only where it stores the reading and what it shows.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace k45 {
+
+class RadioExchange;
+class Scheduler;
+class Timer;
+struct RadioReply;
+
+class PowerPointMeasure {
+public:
+    // How long the radio stays keyed after "AR", so that the meter's peak is in the block.
+    static constexpr int kSettleMs = 500;
+
+    struct Hooks {
+        std::function<std::string()> unkeyedRecord;  // the point's receive record ("T1" line)
+        std::function<void(std::int16_t reading)> taken;
+        // The exchange had to give the point up (a line unanswered through its resends, the port
+        // closed): the window gives its exchange up with the point lost.
+        std::function<void()> gaveUp;
+    };
+
+    PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks);
+    ~PowerPointMeasure();
+
+    // Clears the diagnostics of the keyed radio; false (nothing measured) when "AR" could not go.
+    bool Start();
+    // A point is being measured: the window hands every reply and time-out of its exchange here.
+    bool measuring() const { return step_ != Step::Idle; }
+    void Take(const RadioReply& reply);
+    void TimedOut();
+    // The window leaves the point (its step left, the window closed): nothing more goes.
+    void Stop();
+
+private:
+    enum class Step { Idle, Settling, Unkeying, Sampling, Taken };
+    void Settled();
+    void GiveUp();
+
+    RadioExchange& exchange_;
+    Hooks hooks_;
+    std::unique_ptr<Timer> settle_;
+    Step step_ = Step::Idle;
+    std::int16_t reading_ = 0;
+};
+
+}  // namespace k45
