@@ -89,8 +89,18 @@ void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOpt
     claims_.push_back(c);
 }
 
+std::int64_t ModemLine::DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs) {
+    // The modem takes as long to answer a copy as it took to answer the copy it answered, or
+    // answers it right behind that answer; a copy it missed brings nothing, and its doubt must
+    // not outlast that time by more than a little.
+    const std::int64_t latency = std::max<std::int64_t>(0, nowMs - answeredSentMs);
+    return std::max(nowMs, copy.sentMs + latency) + copy.lapseMs / 16;
+}
+
 void ModemLine::Lapse(std::int64_t nowMs) {
-    std::erase_if(claims_, [&](const Claim& c) { return nowMs >= c.untilMs; });
+    std::erase_if(claims_, [&](const Claim& c) {
+        return nowMs >= c.untilMs || (c.untilQuiet && nowMs - lastRecordMs_ >= c.lapseMs / 4);
+    });
 }
 
 void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
@@ -100,14 +110,10 @@ void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
 
 void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
     if (!tag) return;
-    // The modem takes as long to answer a copy as it took to answer the copy it answered, or
-    // answers it right behind that answer; a copy it missed brings nothing, and its doubt must
-    // not outlast that time by more than a little.
-    const std::int64_t latency = reply_.tag == tag ? std::max<std::int64_t>(0, nowMs - reply_.sentMs) : 0;
     for (Claim& c : claims_)
         if (c.tag == tag) {
             c.awaited = false;
-            c.untilMs = std::min(c.untilMs, std::max(nowMs, c.sentMs + latency) + c.lapseMs / 16);
+            c.untilMs = std::min(c.untilMs, DueMs(c, reply_.tag == tag ? reply_.sentMs : nowMs, nowMs));
         }
 }
 
@@ -194,15 +200,20 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
     }
 
     // The modem answers in order: the lines before the one answered went unanswered, but for
-    // those whose reply this may have been (a likely line took it).
-    // A command given up is one doubt however often it went: its copies go with the reply.
+    // those whose reply this may have been (a likely line took it). The later copies of a
+    // command given up stay in doubt until the line has been quiet: a modem late with one
+    // answer sends the answers to the copies right behind it.
     const bool doubtTaken = !(awaited && taken.tag == first->tag);
     std::vector<Claim> rest;
     for (std::size_t i = 0; i < claims_.size(); ++i) {
         if (i == *chosen) continue;
-        if (doubtTaken && claims_[i].tag == taken.tag && !claims_[i].awaited) continue;
+        Claim c = claims_[i];
+        if (doubtTaken && c.tag == taken.tag && !c.awaited) {
+            if (i < *chosen) continue;
+            c.untilQuiet = true;
+        }
         if (i > *chosen || (keepDoubts && std::find(doubts.begin(), doubts.end(), i) != doubts.end()))
-            rest.push_back(claims_[i]);
+            rest.push_back(c);
     }
     claims_.swap(rest);
 }
@@ -306,7 +317,7 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         break;
     }
     }
-    reply_.lastMs = nowMs;
+    reply_.lastMs = lastRecordMs_ = nowMs;
     return *part;
 }
 
@@ -318,7 +329,7 @@ const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs
     Lapse(nowMs);
     if (reply_.open) Close();
     Begin(ReplyShape::Text, nowMs);
-    reply_.lastMs = nowMs;
+    reply_.lastMs = lastRecordMs_ = nowMs;
     line_ = PartNow(ReplyPart::Kind::Text);
     return line_;
 }

@@ -43,7 +43,8 @@
 //     earlier with no keying line after it: either reply acknowledges that line;
 //   - no awaited claim: a claim in doubt takes it; with none, it is a stray.
 // A command given up after resends is one doubt: the reply that one of its copies takes ends
-// the doubt of all (a modem that missed the copies answers none of them).
+// the doubt of the copies before it; the later copies stay in doubt until the line has been
+// quiet (a modem late with one answer sends the answers to the copies right behind it).
 // So a reply that comes late, a line the modem never answers, a lost reply and a garbled record
 // each cost at most one resend, and an unkey or a reading is never taken from another line's
 // reply. What is in doubt lapses on its own clock: a line not every modem answers a response
@@ -207,6 +208,8 @@ private:
         bool awaited = false;
         bool unkeys = false;
         bool mayBeAnswered = false;  // a reply that may have been its own went to an earlier line
+        bool untilQuiet = false;     // a later copy of a command given up whose reply came: it
+                                     // lapses once the line has been quiet half a response time
         std::string text;            // the line, for an unkey sent again
         std::uint64_t keyGen = 0;  // keying lines sent up to this line
         int lapseMs = kDefaultReplyLapseMs;
@@ -231,6 +234,9 @@ private:
         std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt
     };
     void Lapse(std::int64_t nowMs);
+    // When a copy of a command whose other copy was answered (sent at answeredSentMs, answered
+    // now) stops being in doubt.
+    static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
     // A new reply of this shape: the claim it answers.
     void Begin(ReplyShape shape, std::int64_t nowMs);
     // The reply under way is nobody's and a record of this shape may begin the reply of an
@@ -246,6 +252,7 @@ private:
     std::vector<Claim> claims_;
     Reply reply_;
     std::uint64_t keyGen_ = 0;
+    std::int64_t lastRecordMs_ = 0;  // the last record of any reply came then
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};
     ReplyPart scratch_;
     ReplyPart line_;
