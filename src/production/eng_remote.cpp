@@ -10,6 +10,7 @@
 #include "platform/locale_info.h"
 #include "production/eng_test.h"
 #include "production/panel_support.h"
+#include "radio/tune_math.h"
 
 namespace k45 {
 
@@ -235,20 +236,21 @@ void EngRemoteControl::Interpret(const std::string& text) {
     }
     if (c.freqHz) {
         panel_.SetBothFrequencies(*c.freqHz);
-        panel_.KeyDown(keyF8, 256);
+        panel_.KeyDown({KeyCode::F8});
         PublishReply("OK Freq");
     }
     if (c.adjust) {
         // An index without an entry, or a value the panel does not take, still gets its reply.
-        (void)panel_.RemoteAdjust(c.adjust->first, c.adjust->second);
+        if (const std::optional<AdjustValue> which = AdjustValueAt(c.adjust->first))
+            (void)panel_.RemoteAdjust(*which, c.adjust->second);
         PublishReply("OK Adjust");
     }
     if (c.txOnMode) {
-        panel_.KeyDown(keyF5, 256);
+        panel_.KeyDown({KeyCode::F5});
         PublishReply("OK Tx");
     }
     if (c.txOff) {
-        panel_.KeyDown(keyF6, 256);
+        panel_.KeyDown({KeyCode::F6});
         PublishReply("OK Rx");
     }
     if (!linked()) return;

@@ -6,9 +6,9 @@
 #include "platform/scheduler.h"
 #include "programming/dialogue_support.h"
 #include "radio/synthesizer.h"
+#include "radio/tune_math.h"
 #include "serial/class_comm.h"
 #include "serial/modem_commands.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 
@@ -110,45 +110,44 @@ void EngTestDialogue::SendPot(bool gain) {
 void EngTestDialogue::Adjust(int step) {
     TuneRecord& t = tuneRecord_;
     switch (adjustSelect_) {
-    case adjRxGain:
+    case AdjustValue::RxGain:
         t.rxGainAdj = AdjustUnsigned(t.rxGainAdj, step);
         SendPot(true);
         break;
-    case adjTxDeviation:
+    case AdjustValue::TxDeviation:
         t.masterDeviation = AdjustUnsigned(t.masterDeviation, step);
         SendPot(false);
         break;
-    case adjFrontEnd: t.frontEndValue = AdjustUnsigned(t.frontEndValue, step); SendAdjustedRecord(); break;
-    case adjModFlatness: t.modValue = AdjustUnsigned(t.modValue, step); SendAdjustedRecord(); break;
-    case adjPower: t.powerValue = AdjustUnsigned(t.powerValue, step); SendAdjustedRecord(); break;
-    case adjRssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, step); SendAdjustedRecord(); break;
-    case adjPowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, step); SendAdjustedRecord(); break;
-    case adjCnFc: t.fcOverride = AdjustUnsigned(t.fcOverride, step); SendAdjustedRecord(); break;
+    case AdjustValue::FrontEnd: t.frontEndValue = AdjustUnsigned(t.frontEndValue, step); SendAdjustedRecord(); break;
+    case AdjustValue::ModFlatness: t.modValue = AdjustUnsigned(t.modValue, step); SendAdjustedRecord(); break;
+    case AdjustValue::Power: t.powerValue = AdjustUnsigned(t.powerValue, step); SendAdjustedRecord(); break;
+    case AdjustValue::RssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, step); SendAdjustedRecord(); break;
+    case AdjustValue::PowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, step); SendAdjustedRecord(); break;
+    case AdjustValue::CnFc: t.fcOverride = AdjustUnsigned(t.fcOverride, step); SendAdjustedRecord(); break;
     }
     DisplayTuneValues();
 }
 
-bool EngTestDialogue::KeyDown(int keyCode, int modifiers) {
-    const int m = modifiers & (kShiftBit | kCtrlBit | kAltBit);
-    if (const auto step = AdjustStepOfKey(keyCode, m)) {
+bool EngTestDialogue::KeyDown(KeyStroke key) {
+    if (const auto step = AdjustStep(key)) {
         // Nothing is sent for parameters this load has not read.
         if (parametersTaken_) Adjust(*step);
         return true;
     }
-    if (m != 0) return false;
-    switch (keyCode) {
-    case keyF5:
-    case keyF6:
-    case keyF9:
-        return TestPanelDialogue::KeyDown(keyCode, 0);
-    case keyF7:
+    if (!key.plain()) return false;
+    switch (key.code) {
+    case KeyCode::F5:
+    case KeyCode::F6:
+    case KeyCode::F9:
+        return TestPanelDialogue::KeyDown(key);
+    case KeyCode::F7:
         SetTransmit(true);
         // With the port closed, or an unkey owed that goes first, no balance keys the radio.
         if (!LineUp() || exchange_.unkeyOwed() || exchange_.unkeyUnderWay()) return true;
         exchange_.DelayKeying({{kTxModeDelayMs, CommandAndByteLine("BALANCE", 8)}});
         transmitSelected_ = false;
         return true;
-    case keyF8:
+    case KeyCode::F8:
         if (!(controllerF8 && controllerF8())) SendFrequencyTuneRecord();
         return true;
     default:
@@ -161,16 +160,16 @@ void EngTestDialogue::DirectAdjust(std::int32_t value) {
     TuneRecord& t = tuneRecord_;
     const std::int16_t v = ClampDirectValue(adjustSelect_, value);
     switch (adjustSelect_) {
-    case adjRxGain: t.rxGainAdj = v; break;
-    case adjTxDeviation: t.txDeviationAdj = t.masterDeviation = v; break;
-    case adjFrontEnd: t.frontEndValue = v; break;
-    case adjModFlatness: t.modValue = v; break;
-    case adjPower: t.powerValue = v; break;
-    case adjRssiCal: t.rssiCalAdj = v; break;
-    case adjPowerCal: t.powerCalAdj = v; break;
-    case adjCnFc: t.fcOverride = v; break;
+    case AdjustValue::RxGain: t.rxGainAdj = v; break;
+    case AdjustValue::TxDeviation: t.txDeviationAdj = t.masterDeviation = v; break;
+    case AdjustValue::FrontEnd: t.frontEndValue = v; break;
+    case AdjustValue::ModFlatness: t.modValue = v; break;
+    case AdjustValue::Power: t.powerValue = v; break;
+    case AdjustValue::RssiCal: t.rssiCalAdj = v; break;
+    case AdjustValue::PowerCal: t.powerCalAdj = v; break;
+    case AdjustValue::CnFc: t.fcOverride = v; break;
     }
-    if (adjustSelect_ == adjRxGain || adjustSelect_ == adjTxDeviation) SendFrequencyTuneRecord();
+    if (adjustSelect_ == AdjustValue::RxGain || adjustSelect_ == AdjustValue::TxDeviation) SendFrequencyTuneRecord();
     else SendAdjustedRecord();
     view_.SetDirectText(std::to_string(v));
     DisplayTuneValues();
@@ -185,17 +184,17 @@ void EngTestDialogue::SetBothFrequencies(std::int32_t hz) {
     view_.SetFrequencyTexts(txText_, rxText_);
 }
 
-bool EngTestDialogue::RemoteAdjust(int n, std::int32_t v) {
+bool EngTestDialogue::RemoteAdjust(AdjustValue which, std::int32_t v) {
     if (!parametersTaken_ || !load_.loaded()) return false;
     TuneRecord& t = tuneRecord_;
     const auto low = static_cast<std::int16_t>(v & 255);
-    switch (n) {
-    case 0: t.rxGainAdj = low; SendFrequencyTuneRecord(); break;
-    case 1: t.txDeviationAdj = t.masterDeviation = low; SendFrequencyTuneRecord(); break;
-    case 2: t.frontEndValue = low; SendAdjustedRecord(); break;
-    case 3: t.modValue = low; SendAdjustedRecord(); break;
-    case 4: t.powerValue = low; SendAdjustedRecord(); break;
-    case 5: {
+    switch (which) {
+    case AdjustValue::RxGain: t.rxGainAdj = low; SendFrequencyTuneRecord(); break;
+    case AdjustValue::TxDeviation: t.txDeviationAdj = t.masterDeviation = low; SendFrequencyTuneRecord(); break;
+    case AdjustValue::FrontEnd: t.frontEndValue = low; SendAdjustedRecord(); break;
+    case AdjustValue::ModFlatness: t.modValue = low; SendAdjustedRecord(); break;
+    case AdjustValue::Power: t.powerValue = low; SendAdjustedRecord(); break;
+    case AdjustValue::RssiCal: {
         std::int32_t r = v;
         if (r < -128) r += 256;
         else if (r > 127) r -= 256;
@@ -205,8 +204,8 @@ bool EngTestDialogue::RemoteAdjust(int n, std::int32_t v) {
         SendAdjustedRecord();
         break;
     }
-    case 6: t.powerCalAdj = low; SendAdjustedRecord(); break;
-    default: break;
+    case AdjustValue::PowerCal: t.powerCalAdj = low; SendAdjustedRecord(); break;
+    case AdjustValue::CnFc: break;
     }
     return true;
 }

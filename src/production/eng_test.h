@@ -18,7 +18,7 @@ public:
 
     void Load() override;
     void Unload() override;
-    bool KeyDown(int keyCode, int modifiers) override;
+    bool KeyDown(KeyStroke key) override;
 
     // The frequency boxes as typed.
     void FrequencyTextsEdited(const std::string& tx, const std::string& rx) { txText_ = tx, rxText_ = rx; }
@@ -32,8 +32,9 @@ public:
     // ---- remote control
     // Both frequency boxes show hz.
     void SetBothFrequencies(std::int32_t hz);
-    // Adjust value n := v; false when it was not carried out (no parameters read yet).
-    bool RemoteAdjust(int n, std::int32_t v);
+    // The partner's adjust value := v (CN/FC is not set this way); false when it was not carried
+    // out (no parameters read yet, or an RSSI cal value that one wrap does not bring into a byte).
+    bool RemoteAdjust(AdjustValue which, std::int32_t v);
     // "RSSI" or "AS" at once, in any state; the reply runs through the diagnostics handling.
     void RequestStatus(const std::string& command);
     void SetPollInterval(int ms);

@@ -9,7 +9,6 @@
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 
@@ -21,13 +20,9 @@ bool PortChanged(classComm* port, std::int16_t& lastPortNumber) {
     return true;
 }
 
-std::optional<int> AdjustStepOfKey(int keyCode, int modifiers) {
-    return AdjustKeyStep(keyCode, (modifiers & kShiftBit) != 0, (modifiers & kCtrlBit) != 0, (modifiers & kAltBit) != 0);
-}
-
-std::int16_t ClampDirectValue(AdjustSelect select, std::int32_t value) {
-    const int lo = select == adjRssiCal ? -128 : 0;
-    const int hi = select == adjRssiCal ? 127 : 255;
+std::int16_t ClampDirectValue(AdjustValue select, std::int32_t value) {
+    const int lo = select == AdjustValue::RssiCal ? -128 : 0;
+    const int hi = select == AdjustValue::RssiCal ? 127 : 255;
     if (value < lo) return static_cast<std::int16_t>(lo);
     if (value > hi) return static_cast<std::int16_t>(hi);
     return static_cast<std::int16_t>(value);

@@ -1,6 +1,6 @@
 #pragma once
-// What the test panels and the calibration windows share: their dialogue states, the adjust
-// arithmetic, the transmit-mode schedule, the diagnostics reply's display texts,
+// What the test panels and the calibration windows share: their dialogue states, the limits of
+// a typed adjust value, the transmit-mode schedule, the diagnostics reply's display texts,
 // the averaging of readings, and the small interface through which a dialogue reaches the
 // windows around it (parameter reader, read/write window, its own window).
 #include <array>
@@ -13,6 +13,7 @@
 #include "params/diag_parsers.h"
 #include "platform/locale_info.h"
 #include "programming/radio_exchange.h"
+#include "radio/tune_math.h"
 
 namespace k45 {
 
@@ -40,49 +41,14 @@ enum class TestPanelState : std::int32_t {
 
 enum TransmitMode : std::int32_t { txTone = 0, txModBalance = 1, txRandomData = 2, txNoModulation = 3 };
 
-enum AdjustSelect : std::int32_t {
-    adjRxGain = 0,
-    adjTxDeviation = 1,
-    adjFrontEnd = 2,
-    adjModFlatness = 3,
-    adjPower = 4,
-    adjRssiCal = 5,
-    adjPowerCal = 6,
-    adjCnFc = 7,
-};
-
 inline constexpr const char* kEndTestText = "Unit Not Responding to End Test!";
 inline constexpr const char* kUnsupportedModemText = "This K45M Modem Does Not Support this Test!";
 inline constexpr const char* kTxingText = "Tx'ing";
 inline constexpr const char* kRxingText = "Rx'ing";
 
-// Key codes of the panels' keys.
-enum PanelKey : int {
-    keyEnter = 13,
-    keyPageUp = 33,
-    keyPageDown = 34,
-    keyF2 = 113,
-    keyF3 = 114,
-    keyF4 = 115,
-    keyF5 = 116,
-    keyF6 = 117,
-    keyF7 = 118,
-    keyF8 = 119,
-    keyF9 = 120,
-    keyF10 = 121,
-};
-// Modifier bits of a key (others are ignored).
-inline constexpr int kShiftBit = 1;
-inline constexpr int kCtrlBit = 2;
-inline constexpr int kAltBit = 4;
-
-// The step of PgUp / PgDn with no modifier (1 / 255) or Ctrl alone (10 / 246) from a key's
-// modifier bits (bits above Shift, Ctrl and Alt do not count); the arithmetic is the tuning
-// window's (tuning/tune_math.h).
-std::optional<int> AdjustStepOfKey(int keyCode, int modifiers);
 // A value typed for the selected adjust, limited to its range (-128..127 for RSSI cal, else
 // 0..255).
-std::int16_t ClampDirectValue(AdjustSelect select, std::int32_t value);
+std::int16_t ClampDirectValue(AdjustValue select, std::int32_t value);
 
 // What the delayed command of a transmit mode sends next.
 enum class TxModeStep : std::int32_t {

@@ -9,10 +9,10 @@
 #include "programming/radio_off.h"
 #include "radio/cal_tables.h"
 #include "radio/radio_codes.h"
+#include "radio/tune_math.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 
@@ -152,8 +152,8 @@ void PowerCalDialogue::OK() {
     }
 }
 
-bool PowerCalDialogue::KeyDown(int keyCode, int modifiers) {
-    if (const auto step = AdjustStepOfKey(keyCode, modifiers)) {
+bool PowerCalDialogue::KeyDown(KeyStroke key) {
+    if (const auto step = AdjustStep(key)) {
         if (parametersTaken_) {
             tuneRecord_.powerValue = AdjustUnsigned(tuneRecord_.powerValue, *step);
             ShowPowerValue();
@@ -162,7 +162,7 @@ bool PowerCalDialogue::KeyDown(int keyCode, int modifiers) {
         }
         return true;
     }
-    if (keyCode == keyF9 && (modifiers & (kShiftBit | kCtrlBit | kAltBit)) == 0) {
+    if (key.code == KeyCode::F9 && key.plain()) {
         ReadCurrentParameters();
         return true;
     }

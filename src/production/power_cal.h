@@ -53,7 +53,7 @@ public:
     void OK();
     void Cancel();
     void Clear();
-    bool KeyDown(int keyCode, int modifiers);
+    bool KeyDown(KeyStroke key);
 
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
 

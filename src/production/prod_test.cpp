@@ -8,7 +8,7 @@
 #include "programming/parms_rd_wr.h"
 #include "radio/radio_codes.h"
 #include "radio/synthesizer.h"
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 namespace k45 {
 
@@ -55,7 +55,7 @@ void ProdTestDialogue::Load() {
     rxOffsetHz_ = OffsetOfIndex(rxOffsetIndex_);
     txOffsetHz_ = OffsetOfIndex(txOffsetIndex_);
     sa7026_ = IsSet(test.sa7026Synthesizer);
-    if (!sa7026_ && adjustSelect_ == adjCnFc) adjustSelect_ = adjRxGain;
+    if (!sa7026_ && adjustSelect_ == AdjustValue::CnFc) adjustSelect_ = AdjustValue::RxGain;
     transmitMode_ = txTone;
     selectedType_.reset();
     selectedRange_.reset();
@@ -144,41 +144,41 @@ std::int16_t& ProdTestDialogue::FcEntry(int point) {
     return t.rxFcModulus == 8 ? t.fcAdj.rxFc8[p] : t.fcAdj.rxFc5[p];
 }
 
-bool ProdTestDialogue::KeyDown(int keyCode, int modifiers) {
-    if (const auto step = AdjustStepOfKey(keyCode, modifiers)) {
+bool ProdTestDialogue::KeyDown(KeyStroke key) {
+    if (const auto step = AdjustStep(key)) {
         const int point = FreqPairPoint(freqPairIndex_);
         if (channelIndex_ != 0 || point < 0 || point > 2) return true;
         TuneRecord& t = tuneRecord_;
         const auto p = static_cast<std::size_t>(point);
         switch (adjustSelect_) {
-        case adjRxGain: t.rxGainAdj = AdjustUnsigned(t.rxGainAdj, *step); break;
-        case adjTxDeviation: t.masterDeviation = AdjustUnsigned(t.masterDeviation, *step); break;
-        case adjFrontEnd: t.frontEndAdj[p] = AdjustUnsigned(t.frontEndValue, *step); break;
-        case adjModFlatness: t.modAdj[p] = AdjustUnsigned(t.modValue, *step); break;
-        case adjPower: t.powerAdj[p] = AdjustUnsigned(t.powerValue, *step); break;
-        case adjRssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, *step); break;
-        case adjPowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, *step); break;
-        case adjCnFc: FcEntry(point) = AdjustUnsigned(t.fcOverride, *step); break;
+        case AdjustValue::RxGain: t.rxGainAdj = AdjustUnsigned(t.rxGainAdj, *step); break;
+        case AdjustValue::TxDeviation: t.masterDeviation = AdjustUnsigned(t.masterDeviation, *step); break;
+        case AdjustValue::FrontEnd: t.frontEndAdj[p] = AdjustUnsigned(t.frontEndValue, *step); break;
+        case AdjustValue::ModFlatness: t.modAdj[p] = AdjustUnsigned(t.modValue, *step); break;
+        case AdjustValue::Power: t.powerAdj[p] = AdjustUnsigned(t.powerValue, *step); break;
+        case AdjustValue::RssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, *step); break;
+        case AdjustValue::PowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, *step); break;
+        case AdjustValue::CnFc: FcEntry(point) = AdjustUnsigned(t.fcOverride, *step); break;
         }
         SendPairTuneRecord();
         return true;
     }
-    if ((modifiers & (kShiftBit | kCtrlBit | kAltBit)) != 0) return false;
-    switch (keyCode) {
-    case keyF2:
+    if (!key.plain()) return false;
+    switch (key.code) {
+    case KeyCode::F2:
         HandOffDacValues();
         return true;
-    case keyF3:
+    case KeyCode::F3:
         prodView_.OpenPowerCalibration(rxOffsetHz_, txOffsetHz_);
         return true;
-    case keyF4:
+    case KeyCode::F4:
         prodView_.OpenRssiCalibration(rxOffsetHz_, txOffsetHz_);
         return true;
-    case keyF10:
+    case KeyCode::F10:
         Save();
         return true;
     default:
-        return TestPanelDialogue::KeyDown(keyCode, modifiers);
+        return TestPanelDialogue::KeyDown(key);
     }
 }
 
@@ -189,14 +189,14 @@ void ProdTestDialogue::DirectValue(std::int32_t value) {
     const auto p = static_cast<std::size_t>(point);
     const std::int16_t v = ClampDirectValue(adjustSelect_, value);
     switch (adjustSelect_) {
-    case adjRxGain: t.rxGainAdj = v; break;
-    case adjTxDeviation: t.txDeviationAdj = t.masterDeviation = v; break;
-    case adjFrontEnd: t.frontEndAdj[p] = v; break;
-    case adjModFlatness: t.modAdj[p] = v; break;
-    case adjPower: t.powerAdj[p] = v; break;
-    case adjRssiCal: t.rssiCalAdj = v; break;
-    case adjPowerCal: t.powerCalAdj = v; break;
-    case adjCnFc: FcEntry(point) = v; break;
+    case AdjustValue::RxGain: t.rxGainAdj = v; break;
+    case AdjustValue::TxDeviation: t.txDeviationAdj = t.masterDeviation = v; break;
+    case AdjustValue::FrontEnd: t.frontEndAdj[p] = v; break;
+    case AdjustValue::ModFlatness: t.modAdj[p] = v; break;
+    case AdjustValue::Power: t.powerAdj[p] = v; break;
+    case AdjustValue::RssiCal: t.rssiCalAdj = v; break;
+    case AdjustValue::PowerCal: t.powerCalAdj = v; break;
+    case AdjustValue::CnFc: FcEntry(point) = v; break;
     }
     SendPairTuneRecord();
     view_.SetDirectText(std::to_string(v));

@@ -32,7 +32,7 @@ public:
     ProdTestDialogue(PanelLinks links, ProdTestView& view);
 
     void Load() override;
-    bool KeyDown(int keyCode, int modifiers) override;
+    bool KeyDown(KeyStroke key) override;
 
     // ---- control handlers (the operator's choices)
     void RadioTypeSelected(std::int32_t type);

@@ -9,10 +9,10 @@
 #include "programming/radio_off.h"
 #include "radio/cal_tables.h"
 #include "radio/radio_codes.h"
+#include "radio/tune_math.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 

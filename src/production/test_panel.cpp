@@ -393,16 +393,16 @@ void TestPanelDialogue::TxTimeChanged(int seconds) {
     view_.SetTxTimeLabel(std::to_string(seconds) + " S", transmitMode_ == txModBalance || transmitMode_ == txRandomData);
 }
 
-bool TestPanelDialogue::KeyDown(int keyCode, int modifiers) {
-    if ((modifiers & (kShiftBit | kCtrlBit | kAltBit)) != 0) return false;
-    switch (keyCode) {
-    case keyF5:
+bool TestPanelDialogue::KeyDown(KeyStroke key) {
+    if (!key.plain()) return false;
+    switch (key.code) {
+    case KeyCode::F5:
         SetTransmit(true);
         return true;
-    case keyF6:
+    case KeyCode::F6:
         SetTransmit(false);
         return true;
-    case keyF9:
+    case KeyCode::F9:
         ReadCurrentParameters();
         return true;
     default:
@@ -457,8 +457,8 @@ void TestPanelDialogue::SetDirection() {
 void TestPanelDialogue::TakeSynthesizer() {
     sa7026_ = IsSet(tuneRecord_.sa7026Synthesizer);
     view_.SetSynthesizer(sa7026_);
-    if (!sa7026_ && adjustSelect_ == adjCnFc) {
-        adjustSelect_ = adjRxGain;
+    if (!sa7026_ && adjustSelect_ == AdjustValue::CnFc) {
+        adjustSelect_ = AdjustValue::RxGain;
         view_.SelectAdjust(adjustSelect_);
     }
     view_.SetCnFcEnabled(sa7026_);
@@ -466,8 +466,8 @@ void TestPanelDialogue::TakeSynthesizer() {
 
 void TestPanelDialogue::Sa7025Clicked() {
     sa7026_ = false;
-    if (adjustSelect_ == adjCnFc) {
-        adjustSelect_ = adjRxGain;
+    if (adjustSelect_ == AdjustValue::CnFc) {
+        adjustSelect_ = AdjustValue::RxGain;
         view_.SelectAdjust(adjustSelect_);
     }
     view_.SetCnFcEnabled(false);

@@ -34,7 +34,7 @@ public:
     // textTxFreq / textRxFreq.
     virtual void SetFrequencyTexts(const std::string& tx, const std::string& rx) = 0;
     virtual void SetCnFcCaption(const std::string& caption) = 0;
-    // The adjust value labels in AdjustSelect order (0..6), then the CN/FC value.
+    // The adjust value labels in AdjustValue order (CN/FC last).
     virtual void ShowTuneValues(const std::array<std::string, 8>& values) = 0;
     virtual void ShowDiagnostics(const DiagnosticsTexts& texts) = 0;
     // Selects the radio type and range entries (the first with that ItemData, else the last)
@@ -44,7 +44,7 @@ public:
     virtual void SetSynthesizer(bool sa7026) = 0;
     virtual void DisableGainAndDeviation() = 0;
     virtual void SetCnFcEnabled(bool on) = 0;
-    virtual void SelectAdjust(AdjustSelect select) = 0;
+    virtual void SelectAdjust(AdjustValue select) = 0;
     virtual void SetDirectText(const std::string& text) = 0;
     virtual void SetTxTimeLabel(const std::string& text, bool scrollEnabled) = 0;
 };
@@ -89,13 +89,13 @@ public:
     void DiagEnabledChanged(bool on) { diagEnabled_ = on; }
     void TransmitModeChanged(std::int32_t mode);
     void TxTimeChanged(int seconds);
-    void AdjustSelectChanged(AdjustSelect select) { adjustSelect_ = select; }
+    void AdjustSelectChanged(AdjustValue select) { adjustSelect_ = select; }
     // The synthesizer options (the production and engineer panels): SA7025 has no CN/FC
     // adjust, so its selection moves to Rx gain.
     void Sa7025Clicked();
     void Sa7026Clicked();
     // Key-down; true when the key was consumed.
-    virtual bool KeyDown(int keyCode, int modifiers);
+    virtual bool KeyDown(KeyStroke key);
 
     // ---- callbacks
     void UpdateParms(bool parmsWereFound) override;
@@ -111,7 +111,7 @@ public:
     const DiagnosticsRecord& diagnostics() const { return diagnostics_; }
     std::int32_t transmitMode() const { return transmitMode_; }
     int txTime() const { return txTime_; }
-    AdjustSelect adjustSelect() const { return adjustSelect_; }
+    AdjustValue adjustSelect() const { return adjustSelect_; }
     bool sa7026Selected() const { return sa7026_; }
     Timer& timerResponse() { return exchange_.timer(); }
     // Resends of the exchange open now.
@@ -235,7 +235,7 @@ protected:
     std::int32_t transmitMode_ = txTone;
     int txTime_ = 1;
     int txTimeMaximum_ = 60;
-    AdjustSelect adjustSelect_ = adjPower;
+    AdjustValue adjustSelect_ = AdjustValue::Power;
     bool sa7026_ = false;
     // The radio type and range the lists show (nothing selected: the record's own).
     std::optional<std::int32_t> selectedType_, selectedRange_;

@@ -183,13 +183,13 @@ void UserTestDialogue::OwnTimeout() {
     }
 }
 
-bool UserTestDialogue::KeyDown(int keyCode, int modifiers) {
-    if ((modifiers & (kShiftBit | kCtrlBit | kAltBit)) != 0) return false;
-    if (keyCode == keyF7) {
+bool UserTestDialogue::KeyDown(KeyStroke key) {
+    if (!key.plain()) return false;
+    if (key.code == KeyCode::F7) {
         if (links_.modes.engineerMode) diagnosticsEnabled_ = !diagnosticsEnabled_;
         return false;
     }
-    return TestPanelDialogue::KeyDown(keyCode, modifiers);
+    return TestPanelDialogue::KeyDown(key);
 }
 
 }  // namespace k45

@@ -28,7 +28,7 @@ public:
     UserTestDialogue(PanelLinks links, UserTestView& view);
 
     void Load() override;
-    bool KeyDown(int keyCode, int modifiers) override;
+    bool KeyDown(KeyStroke key) override;
     // comboChannelOverride: 0 "Disabled", 1..8 the channels.
     void ChannelOverrideSelected(int index);
     // buttonChannelChange ("Chan&ge Channel 8"): asks, then sends "CHANNEL".

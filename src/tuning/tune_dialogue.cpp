@@ -11,11 +11,11 @@
 #include "programming/dialogue_support.h"
 #include "programming/radio_off.h"
 #include "radio/synthesizer.h"
+#include "radio/tune_math.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
 #include "tuning/tune_dialogue.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 namespace {
@@ -76,7 +76,7 @@ void TuneDialogue::Load() {
     dialogState_ = TuneDialogState::Idle;
     w_.currentStep = TuneStep::Start;
     ShowTuneStep();
-    w_.adjustIndex = TuneAdjust::Fc;
+    w_.adjustIndex = AdjustValue::CnFc;
     w_.diagIndex = TuneDiag::None;
     if (Primary()) Primary()->RegisterForSRecord(this, false);
     view_.ShowSelection(SelectionFromParameters(links_.records.mainParameters, view_.Selection()));

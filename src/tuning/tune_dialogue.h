@@ -22,6 +22,7 @@
 #include "params/diag_parsers.h"
 #include "programming/modem_exchange.h"
 #include "programming/radio_exchange.h"
+#include "radio/tune_math.h"
 #include "serial/comm_form.h"
 #include "tuning/tune_selection.h"
 #include "tuning/tune_settings.h"
@@ -122,7 +123,7 @@ public:
     void Next();
     void Previous();
     void Close();
-    bool KeyDown(int keyCode, bool shift, bool ctrl, bool alt);
+    bool KeyDown(KeyStroke key);
     // The offset lists' click handlers (an index outside 0..16 selects nothing).
     void SelectRxOffset(int index);
     void SelectTxOffset(int index);

@@ -11,8 +11,8 @@
 #include "params/test_file.h"
 #include "params/tune_record.h"
 #include "platform/dialogs.h"
+#include "radio/tune_math.h"
 #include "tuning/tune_dialogue.h"
-#include "tuning/tune_math.h"
 
 namespace k45 {
 namespace {
@@ -376,12 +376,12 @@ void TuneDialogue::Close() {
     EndTest();
 }
 
-bool TuneDialogue::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
-    if (keyCode == kKeyF7) {
-        if (!shift && !ctrl && !alt && links_.modes.engineerMode) pollDiagnostics_ = !pollDiagnostics_;
+bool TuneDialogue::KeyDown(KeyStroke key) {
+    if (key.code == KeyCode::F7) {
+        if (key.plain() && links_.modes.engineerMode) pollDiagnostics_ = !pollDiagnostics_;
         return false;
     }
-    const auto step = AdjustKeyStep(keyCode, shift, ctrl, alt);
+    const auto step = AdjustStep(key);
     if (!step) return false;
     // A step that names no adjust value changes nothing (its value would reach the save).
     if (!StepNamesAdjustValue(w_.currentStep)) return true;
@@ -392,25 +392,25 @@ bool TuneDialogue::KeyDown(int keyCode, bool shift, bool ctrl, bool alt) {
     const auto at = static_cast<std::size_t>(pointOk ? p : 0);
     bool send = true;
     switch (w_.adjustIndex) {
-    case TuneAdjust::RxGain: t.rxGainAdj = AdjustUnsigned(t.rxGainAdj, *step); break;
-    case TuneAdjust::Deviation: t.masterDeviation = AdjustUnsigned(t.masterDeviation, *step); break;
-    case TuneAdjust::FrontEnd:
+    case AdjustValue::RxGain: t.rxGainAdj = AdjustUnsigned(t.rxGainAdj, *step); break;
+    case AdjustValue::TxDeviation: t.masterDeviation = AdjustUnsigned(t.masterDeviation, *step); break;
+    case AdjustValue::FrontEnd:
         if (!pointOk) return true;
         t.frontEndAdj[at] = AdjustUnsigned(t.frontEndAdj[at], *step);
         break;
-    case TuneAdjust::Mod:
+    case AdjustValue::ModFlatness:
         if (!pointOk) return true;
         t.modAdj[at] = AdjustUnsigned(t.modAdj[at], *step);
         t.modValue = t.modAdj[at];
         send = false;  // the next Mod Balance start carries it
         break;
-    case TuneAdjust::Power:
+    case AdjustValue::Power:
         if (!pointOk) return true;
         t.powerAdj[at] = AdjustUnsigned(t.powerAdj[at], *step);
         break;
-    case TuneAdjust::RssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, *step); break;
-    case TuneAdjust::PowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, *step); break;
-    case TuneAdjust::Fc:
+    case AdjustValue::RssiCal: t.rssiCalAdj = AdjustSigned(t.rssiCalAdj, *step); break;
+    case AdjustValue::PowerCal: t.powerCalAdj = AdjustUnsigned(t.powerCalAdj, *step); break;
+    case AdjustValue::CnFc:
         t.fcOverride = AdjustUnsigned(t.fcOverride, *step);
         // With an SA7026 the override is the stored FC value of the point and direction.
         if (IsSet(t.sa7026Synthesizer) && pointOk) {
@@ -430,14 +430,14 @@ void TuneDialogue::ShowAdjustValue() {
     const TuneRecord& t = w_.tuneRecord;
     std::int16_t v;
     switch (w_.adjustIndex) {
-    case TuneAdjust::RxGain: v = t.rxGainAdj; break;
-    case TuneAdjust::Deviation: v = t.txDeviationAdj; break;
-    case TuneAdjust::FrontEnd: v = t.frontEndValue; break;
-    case TuneAdjust::Mod: v = t.modValue; break;
-    case TuneAdjust::Power: v = t.powerValue; break;
-    case TuneAdjust::RssiCal: v = t.rssiCalAdj; break;
-    case TuneAdjust::PowerCal: v = t.powerCalAdj; break;
-    case TuneAdjust::Fc: v = t.fcOverride; break;
+    case AdjustValue::RxGain: v = t.rxGainAdj; break;
+    case AdjustValue::TxDeviation: v = t.txDeviationAdj; break;
+    case AdjustValue::FrontEnd: v = t.frontEndValue; break;
+    case AdjustValue::ModFlatness: v = t.modValue; break;
+    case AdjustValue::Power: v = t.powerValue; break;
+    case AdjustValue::RssiCal: v = t.rssiCalAdj; break;
+    case AdjustValue::PowerCal: v = t.powerCalAdj; break;
+    case AdjustValue::CnFc: v = t.fcOverride; break;
     default: return;
     }
     view_.SetAdjValue(std::to_string(v));

@@ -122,11 +122,11 @@ std::string TxLine(const StepTextParts& c) { return std::string(kNl2) + "Tx Freq
 // The power resistor to set to its maximum: R525 on the 5796, R535 on the others.
 std::string PowerResistor(const StepTextParts& c) { return c.w.tuneRecord.radioType == 2 ? "525" : "535"; }
 
-constexpr StepAdjustLabel kAdjustKept{"xxxx Adj:", AdjShown::Unchanged, TuneAdjust::Fc};
-constexpr StepAdjustLabel kPowerAdj{"Power Adj:", AdjShown::Power, TuneAdjust::Power};
-constexpr StepAdjustLabel kModAdj{"Modulation Adj:", AdjShown::Mod, TuneAdjust::Mod};
-constexpr StepAdjustLabel kTxFc8Adj{"Tx FC 8 Adj:", AdjShown::Fc, TuneAdjust::Fc};
-constexpr StepAdjustLabel kTxFc5Adj{"Tx FC 5 Adj:", AdjShown::Fc, TuneAdjust::Fc};
+constexpr StepAdjustLabel kAdjustKept{"xxxx Adj:", AdjShown::Unchanged, AdjustValue::CnFc};
+constexpr StepAdjustLabel kPowerAdj{"Power Adj:", AdjShown::Power, AdjustValue::Power};
+constexpr StepAdjustLabel kModAdj{"Modulation Adj:", AdjShown::Mod, AdjustValue::ModFlatness};
+constexpr StepAdjustLabel kTxFc8Adj{"Tx FC 8 Adj:", AdjShown::Fc, AdjustValue::CnFc};
+constexpr StepAdjustLabel kTxFc5Adj{"Tx FC 5 Adj:", AdjShown::Fc, AdjustValue::CnFc};
 constexpr StepDiagLabel kDiagKept{"xxxx", DiagShown::Unchanged, TuneDiag::None};
 constexpr StepDiagLabel kFwdPwrZero{"Fwd Pwr:", DiagShown::Watts, TuneDiag::ForwardPower};
 constexpr StepDiagLabel kFwdPwr{"Fwd Pwr:", DiagShown::Unchanged, TuneDiag::ForwardPower};
@@ -341,7 +341,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::DeviationReady,
         .test = TuneTest::Deviation,
-        .adjust = {"Deviation Adj:", AdjShown::Zero, TuneAdjust::Deviation},
+        .adjust = {"Deviation Adj:", AdjShown::Zero, AdjustValue::TxDeviation},
         .texts =
             [](const StepTextParts&, TuneScreen& s) {
                 s.title = "Deviation Test.";
@@ -355,7 +355,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::DeviationKeyed,
         .test = TuneTest::Deviation,
-        .adjust = {"Deviation Adj:", AdjShown::MasterDeviation, TuneAdjust::Deviation},
+        .adjust = {"Deviation Adj:", AdjShown::MasterDeviation, AdjustValue::TxDeviation},
         .diag = kDiagKept,
         .texts =
             [](const StepTextParts& c, TuneScreen& s) {
@@ -425,7 +425,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::AutoFrontEnd,
         .test = TuneTest::AutoFrontEnd,
-        .adjust = {"xxxx Adj:", AdjShown::FrontEnd, TuneAdjust::Fc},
+        .adjust = {"xxxx Adj:", AdjShown::FrontEnd, AdjustValue::CnFc},
         .diag = kDiagKept,
         .texts =
             [](const StepTextParts&, TuneScreen& s) {
@@ -439,7 +439,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::FrontEnd,
         .test = TuneTest::FrontEnd,
-        .adjust = {"Front-End Adj:", AdjShown::FrontEnd, TuneAdjust::FrontEnd},
+        .adjust = {"Front-End Adj:", AdjShown::FrontEnd, AdjustValue::FrontEnd},
         .diag = kRssiVoltage,
         .texts =
             [](const StepTextParts& c, TuneScreen& s) {
@@ -458,7 +458,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::RxFc8,
         .test = TuneTest::RxFc8,
-        .adjust = {"Rx FC 8 Adj:", AdjShown::Fc, TuneAdjust::Fc},
+        .adjust = {"Rx FC 8 Adj:", AdjShown::Fc, AdjustValue::CnFc},
         .diag = kRssiVoltage,
         .texts = [](const StepTextParts& c, TuneScreen& s) { RxFcTexts(c, s, "8"); },
         .fcModulus = 8,
@@ -469,7 +469,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::RxFc5,
         .test = TuneTest::RxFc5,
-        .adjust = {"Rx FC 5 Adj:", AdjShown::Fc, TuneAdjust::Fc},
+        .adjust = {"Rx FC 5 Adj:", AdjShown::Fc, AdjustValue::CnFc},
         .diag = kRssiVoltage,
         .texts = [](const StepTextParts& c, TuneScreen& s) { RxFcTexts(c, s, "5"); },
         .fcModulus = 5,
@@ -480,7 +480,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::RxGain,
         .test = TuneTest::RxGain,
-        .adjust = {"Rx Gain Adj:", AdjShown::RxGain, TuneAdjust::RxGain},
+        .adjust = {"Rx Gain Adj:", AdjShown::RxGain, AdjustValue::RxGain},
         .diag = kRssiDbm,
         .texts =
             [](const StepTextParts& c, TuneScreen& s) {

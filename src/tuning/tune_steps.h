@@ -13,6 +13,7 @@
 
 #include "model/app_state.h"
 #include "model/records.h"
+#include "radio/tune_math.h"
 #include "tuning/tune_settings.h"
 
 namespace k45 {
@@ -76,8 +77,6 @@ inline constexpr int kTuneStepCount = 29;
 // The groups in plan order; None (no test) comes after them all.
 enum class TuneGroup { Tx, Rx, Verify, None };
 
-// The tune-record value the adjust keys change and the adjust value display shows.
-enum class TuneAdjust : std::int16_t { RxGain, Deviation, FrontEnd, Mod, Power, RssiCal, PowerCal, Fc };
 // The value of the diagnostics' Current set the live display shows (its place in the set).
 enum class TuneDiag : std::int16_t { Rssi = 7, ForwardPower = 8, None = 13 };
 
@@ -109,7 +108,7 @@ struct TuneWork {
     std::int32_t rxOffsetHz = 0;
     std::int32_t txOffsetHz = 0;
     std::int16_t modBalanceTxTime = 0;
-    TuneAdjust adjustIndex = TuneAdjust::Fc;
+    AdjustValue adjustIndex = AdjustValue::CnFc;  // the value the adjust keys change and the display shows
     TuneDiag diagIndex = TuneDiag::None;
 
     bool Done(TuneTest test) const;
@@ -174,7 +173,7 @@ enum class DiagShown { Zero, Unchanged, Watts };
 struct StepAdjustLabel {
     const char* caption;
     AdjShown shows;
-    TuneAdjust value;  // the value the adjust keys change and the display shows from now on
+    AdjustValue value;  // the value the adjust keys change and the display shows from now on
 };
 struct StepDiagLabel {
     const char* caption;
@@ -241,7 +240,7 @@ struct TuneStepRow {
     TuneTest test = TuneTest::None;     // the test the step belongs to
     TuneGroup intro = TuneGroup::None;  // the group it introduces
     // What it shows. The adjust keys act only on a step whose adjust label names a value.
-    StepAdjustLabel adjust{"xxxx Adj:", AdjShown::Zero, TuneAdjust::Fc};
+    StepAdjustLabel adjust{"xxxx Adj:", AdjShown::Zero, AdjustValue::CnFc};
     StepDiagLabel diag{"xxxx", DiagShown::Zero, TuneDiag::None};
     StepTexts texts = nullptr;
     // How the radio stands while it is shown.

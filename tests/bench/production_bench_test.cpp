@@ -282,7 +282,7 @@ TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKey
         Click([this]() -> QWidget* { return ToolChild<QRadioButton>("formEngTest", "optionAdjSelect_0"); });
         WaitFor("Rx Gain Adj selected", [this] {
             auto* w = dynamic_cast<formEngTest*>(Tool("formEngTest"));
-            return w && w->dialogue().adjustSelect() == adjRxGain;
+            return w && w->dialogue().adjustSelect() == AdjustValue::RxGain;
         });
         SettledAfterPoll<formEngTest>("formEngTest");
 

@@ -19,7 +19,7 @@
 #include "production/power_cal.h"
 #include "production/rssi_cal.h"
 #include "programming/radio_off.h"
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 namespace k45::test {
 namespace {
@@ -162,7 +162,7 @@ protected:
             ASSERT_TRUE(power.transmitSelected());
             ASSERT_TRUE(sched.advanceUntil(idle, 10000));
             keyingMs_.push_back(sched.nowMs());
-            power.KeyDown(keyPageUp, 0);
+            power.KeyDown({KeyCode::PageUp});
             ASSERT_TRUE(sched.advanceUntil(idle, 10000));
             captures_.push_back({powerView.shown.size(), power.pointIndex()});
             power.OK();

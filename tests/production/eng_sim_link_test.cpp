@@ -94,8 +94,8 @@ protected:
 
 struct AdjustThenF7 {
     const char* name;
-    AdjustSelect select;
-    int key;
+    AdjustValue select;
+    KeyCode key;
     const char* command;  // the line the key sends, which the simulator does not answer
     friend void PrintTo(const AdjustThenF7& c, std::ostream* os) { *os << c.name; }
 };
@@ -113,12 +113,12 @@ TEST_P(AdjustKeyThenF7, TheKeyedRecordIsAcknowledgedAndTheBalanceFollows) {
     const std::size_t potsBefore = Sent(c.command).size();
     const std::size_t recordsBefore = Sent("T1").size();
 
-    dlg.KeyDown(c.key, 0);
-    dlg.KeyDown(keyF7, 0);
+    dlg.KeyDown({c.key});
+    dlg.KeyDown({KeyCode::F7});
     const std::int64_t keyedAt = sched.nowMs();
     ASSERT_EQ(Sent(c.command).size(), potsBefore + 1);
     const TuneRecord& t = dlg.tuneRecord();
-    const int value = c.select == adjRxGain ? t.rxGainAdj : t.masterDeviation;
+    const int value = c.select == AdjustValue::RxGain ? t.rxGainAdj : t.masterDeviation;
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", value & 0xFF);
     EXPECT_EQ(Sent(c.command).back().text, std::string(c.command) + hex);
@@ -142,7 +142,7 @@ TEST_P(AdjustKeyThenF7, TheKeyedRecordIsAcknowledgedAndTheBalanceFollows) {
 
     // F6: the receive record, acknowledged; nothing keys the radio after it.
     ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     ASSERT_EQ(Sent("T1").size(), recordsBefore + 2);
     EXPECT_FALSE(IsSet(t.txSelected));
     EXPECT_EQ(Sent("T1").back().text, RecordLine());
@@ -162,10 +162,10 @@ TEST_P(AdjustKeyThenF7, TheKeyedRecordIsAcknowledgedAndTheBalanceFollows) {
 }
 
 const AdjustThenF7 kAdjustThenF7[] = {
-    {"PgUpOnRxGain", adjRxGain, keyPageUp, "POTGAIN"},
-    {"PgDnOnRxGain", adjRxGain, keyPageDown, "POTGAIN"},
-    {"PgUpOnTxDeviation", adjTxDeviation, keyPageUp, "POTDEV"},
-    {"PgDnOnTxDeviation", adjTxDeviation, keyPageDown, "POTDEV"},
+    {"PgUpOnRxGain", AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+    {"PgDnOnRxGain", AdjustValue::RxGain, KeyCode::PageDown, "POTGAIN"},
+    {"PgUpOnTxDeviation", AdjustValue::TxDeviation, KeyCode::PageUp, "POTDEV"},
+    {"PgDnOnTxDeviation", AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
 };
 
 INSTANTIATE_TEST_SUITE_P(AdjustKeys, AdjustKeyThenF7, ::testing::ValuesIn(kAdjustThenF7),

@@ -183,7 +183,7 @@ TEST_F(EngPanel, OpensOnTheStoredFrequenciesAndSendsWhatIsTyped) {
     EXPECT_EQ(view.rx, "450.000000");
     dlg.FrequencyTextsEdited("451.125", "450.000000");
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     EXPECT_EQ(dlg.tuneRecord().txFrequency, 451125000);
     EXPECT_EQ(dlg.tuneRecord().synthFrequency, 451125000);
     EXPECT_EQ(view.tx, "451.125000");
@@ -206,19 +206,20 @@ TEST_P(EngPanelForms, RecordsAreAcknowledgedAdjustsGoAtOnceDiagnosticsShownAndTh
     modem.diagBlock = block;
     Open();
     auto settle = [&] { return sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000); };
-    for (const int key : {keyF5, keyF6}) {
+    for (const KeyCode key : {KeyCode::F5, KeyCode::F6}) {
         ASSERT_TRUE(settle());
-        dlg.KeyDown(key, 0);
+        dlg.KeyDown({key});
         EXPECT_EQ(dlg.dialogState(), TestPanelState::AwaitingAck);
-        EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 200)) << key;
+        EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 200))
+            << (key == KeyCode::F5 ? "F5" : "F6");
     }
     // The adjust keys and the direct value send at once; the modem answers each.
     ASSERT_TRUE(settle());
     const std::size_t records = Sent("T1").size();
     const std::size_t answered = modem.sentBytes.size();
-    dlg.AdjustSelectChanged(adjPower);
-    dlg.KeyDown(keyPageUp, 0);
-    dlg.AdjustSelectChanged(adjFrontEnd);
+    dlg.AdjustSelectChanged(AdjustValue::Power);
+    dlg.KeyDown({KeyCode::PageUp});
+    dlg.AdjustSelectChanged(AdjustValue::FrontEnd);
     dlg.DirectAdjust(300);
     EXPECT_EQ(Sent("T1").size(), records + 2);
     EXPECT_EQ(Sent("T1").back(), TuneLine(dlg.tuneRecord()));
@@ -227,7 +228,7 @@ TEST_P(EngPanelForms, RecordsAreAcknowledgedAdjustsGoAtOnceDiagnosticsShownAndTh
     EXPECT_GT(modem.sentBytes.size(), answered);
     // A direct Rx gain is a full send, acknowledged like F5.
     ASSERT_TRUE(settle());
-    dlg.AdjustSelectChanged(adjRxGain);
+    dlg.AdjustSelectChanged(AdjustValue::RxGain);
     dlg.DirectAdjust(12);
     EXPECT_EQ(dlg.dialogState(), TestPanelState::AwaitingAck);
     EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 200));
@@ -246,28 +247,28 @@ INSTANTIATE_TEST_SUITE_P(AnswerForms, EngPanelForms, ::testing::ValuesIn(kAnswer
 
 TEST_F(EngPanel, AdjustKeysSendPotCommandsOrTheTuneRecordAtOnce) {
     Open();
-    dlg.AdjustSelectChanged(adjRxGain);
-    dlg.RemoteAdjust(0, 255);
+    dlg.AdjustSelectChanged(AdjustValue::RxGain);
+    dlg.RemoteAdjust(AdjustValue::RxGain, 255);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     const std::size_t t1 = Sent("T1").size();
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::PageUp});
     EXPECT_EQ(dlg.tuneRecord().rxGainAdj, 0);
     EXPECT_EQ(Sent("POTGAIN").back(), "POTGAIN00");
-    dlg.AdjustSelectChanged(adjTxDeviation);
-    dlg.RemoteAdjust(1, 0);
+    dlg.AdjustSelectChanged(AdjustValue::TxDeviation);
+    dlg.RemoteAdjust(AdjustValue::TxDeviation, 0);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyPageDown, 0);
+    dlg.KeyDown({KeyCode::PageDown});
     EXPECT_EQ(Sent("POTDEV").back(), "POTDEVFF");
     EXPECT_EQ(Sent("T1").size(), t1 + 1);  // only the Tx deviation remote adjust's full send
-    dlg.AdjustSelectChanged(adjCnFc);
-    dlg.KeyDown(keyPageDown, kCtrlBit);
+    dlg.AdjustSelectChanged(AdjustValue::CnFc);
+    dlg.KeyDown({.code = KeyCode::PageDown, .ctrl = true});
     EXPECT_EQ(Sent("T1").size(), t1 + 2);
 }
 
 TEST_F(EngPanel, F7KeysAModulationBalanceOf8Seconds) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyF7, 0);
+    dlg.KeyDown({KeyCode::F7});
     const std::int64_t at = sched.nowMs();
     EXPECT_TRUE(IsSet(dlg.tuneRecord().txSelected));
     ASSERT_TRUE(sched.advanceUntil([&] { return !Sent("BALANCE").empty(); }, 2000));
@@ -281,17 +282,18 @@ TEST_F(EngPanel, F7KeysAModulationBalanceOf8Seconds) {
 TEST_F(EngPanel, SendsAfterTheRadioWasGivenUpWaitForTheUnkeyAndNeverKeyIt) {
     struct Case {
         const char* what;
-        AdjustSelect select;
+        AdjustValue select;
         std::function<void()> act;
         const char* follows;  // the line that goes after the unkey
     };
     const Case cases[] = {
-        {"PgUp on the power value", adjPower, [this] { dlg.KeyDown(keyPageUp, 0); }, "T1"},
-        {"Ctrl+PgDn on CN/FC", adjCnFc, [this] { dlg.KeyDown(keyPageDown, kCtrlBit); }, "T1"},
-        {"direct front-end value", adjFrontEnd, [this] { dlg.DirectAdjust(77); }, "T1"},
-        {"the partner's Adjust4=9", adjPower, [this] { Execute("Adjust4=9"); }, "T1"},
-        {"PgUp on the Rx gain", adjRxGain, [this] { dlg.KeyDown(keyPageUp, 0); }, "POTGAIN"},
-        {"F7", adjPower, [this] { dlg.KeyDown(keyF7, 0); }, "T1"},
+        {"PgUp on the power value", AdjustValue::Power, [this] { dlg.KeyDown({KeyCode::PageUp}); }, "T1"},
+        {"Ctrl+PgDn on CN/FC", AdjustValue::CnFc,
+         [this] { dlg.KeyDown({.code = KeyCode::PageDown, .ctrl = true}); }, "T1"},
+        {"direct front-end value", AdjustValue::FrontEnd, [this] { dlg.DirectAdjust(77); }, "T1"},
+        {"the partner's Adjust4=9", AdjustValue::Power, [this] { Execute("Adjust4=9"); }, "T1"},
+        {"PgUp on the Rx gain", AdjustValue::RxGain, [this] { dlg.KeyDown({KeyCode::PageUp}); }, "POTGAIN"},
+        {"F7", AdjustValue::Power, [this] { dlg.KeyDown({KeyCode::F7}); }, "T1"},
     };
     dialogs.answerAllBoxes(MsgAnswer::OK);
     for (const Case& c : cases) {
@@ -301,7 +303,7 @@ TEST_F(EngPanel, SendsAfterTheRadioWasGivenUpWaitForTheUnkeyAndNeverKeyIt) {
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
         modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
         modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-        dlg.KeyDown(keyF5, 0);
+        dlg.KeyDown({KeyCode::F5});
         ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
         EXPECT_EQ(view.xcvr, "Rx'ing");
         const std::size_t mark = hostWrites().size();
@@ -338,17 +340,21 @@ TEST_F(EngPanel, SendsAfterTheRadioWasGivenUpWaitForTheUnkeyAndNeverKeyIt) {
 
 TEST_F(EngPanel, RemoteAdjustValuesFollowTheTable) {
     Open();
-    struct Case { int n; std::int32_t v; std::int16_t TuneRecord::*field; std::int16_t stored; };
-    const Case cases[] = {{5, 200, &TuneRecord::rssiCalAdj, -56}, {5, 300, &TuneRecord::rssiCalAdj, 44},
-                          {0, -1, &TuneRecord::rxGainAdj, 255}, {4, 257, &TuneRecord::powerValue, 1}};
+    struct Case { AdjustValue which; std::int32_t v; std::int16_t TuneRecord::*field; std::int16_t stored; };
+    const Case cases[] = {{AdjustValue::RssiCal, 200, &TuneRecord::rssiCalAdj, -56},
+                          {AdjustValue::RssiCal, 300, &TuneRecord::rssiCalAdj, 44},
+                          {AdjustValue::RxGain, -1, &TuneRecord::rxGainAdj, 255},
+                          {AdjustValue::Power, 257, &TuneRecord::powerValue, 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-        EXPECT_TRUE(dlg.RemoteAdjust(c.n, c.v));
-        EXPECT_EQ(dlg.tuneRecord().*c.field, c.stored) << c.n << " " << c.v;
+        EXPECT_TRUE(dlg.RemoteAdjust(c.which, c.v));
+        EXPECT_EQ(dlg.tuneRecord().*c.field, c.stored) << static_cast<int>(c.which) << " " << c.v;
     }
+    // CN/FC has no entry, and a partner's number outside 0..7 names no value: nothing changes.
     const TuneRecord before = dlg.tuneRecord();
     const std::size_t sent = Sent("T1").size();
-    EXPECT_TRUE(dlg.RemoteAdjust(9, 5));
+    EXPECT_TRUE(dlg.RemoteAdjust(AdjustValue::CnFc, 5));
+    Execute("Adjust9=5");
     EXPECT_EQ(dlg.tuneRecord(), before);
     EXPECT_EQ(Sent("T1").size(), sent);
 }
@@ -440,7 +446,7 @@ TEST_F(EngPanel, TheControllerLinksToItsPartnerAndHandsItTheRxFrequency) {
     EXPECT_EQ(links.executed["Marvessa|EngTest"], std::vector<std::string>{"App=K45MR Topic=EngTest Item=labelDdeSrc"});
     EXPECT_EQ(dlg.timerDiagnostics().interval(), 1000);
     const std::size_t t1 = Sent("T1").size();
-    dlg.KeyDown(keyF8, 0);
+    dlg.KeyDown({KeyCode::F8});
     EXPECT_EQ(Replies().back(), "Freq=" + view.rx);
     EXPECT_EQ(Sent("T1").size(), t1);
     remote.DestinationChanged("TXON 1");  // only shown while controlling

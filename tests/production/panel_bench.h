@@ -54,7 +54,7 @@ struct QuietPanelView : View {
     void SetSynthesizer(bool) override {}
     void DisableGainAndDeviation() override {}
     void SetCnFcEnabled(bool) override {}
-    void SelectAdjust(AdjustSelect) override {}
+    void SelectAdjust(AdjustValue) override {}
     void SetDirectText(const std::string&) override {}
     void SetTxTimeLabel(const std::string&, bool) override {}
 };

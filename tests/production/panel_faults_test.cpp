@@ -232,21 +232,21 @@ public:
         a.atMs = sched.nowMs();
         actions_.push_back(std::move(a));
     }
-    void Press(int key, int modifiers = 0) {
+    void Press(KeyCode key) {
         Action a;
-        a.what = "key " + std::to_string(key);
-        if (key == keyF5) {
+        a.what = "key " + std::to_string(static_cast<int>(key));
+        if (key == KeyCode::F5) {
             a.kind = Action::Keys;
             if (const auto plan = PlanTxMode(Dlg().transmitMode(), Dlg().txTime())) a.plan = plan->Lines();
-        } else if (key == keyF7 && panel_ == Panel::Engineer) {
+        } else if (key == KeyCode::F7 && panel_ == Panel::Engineer) {
             a.kind = Action::Keys;
             a.plan = {{kTxModeDelayMs, CommandAndByteLine("BALANCE", 8)}};
             a.planFromAction = true;
-        } else if (key == keyF6) {
+        } else if (key == KeyCode::F6) {
             a.kind = Action::Unkeys;
         }
         Note(a);
-        Dlg().KeyDown(key, modifiers);
+        Dlg().KeyDown({key});
         Observe();
     }
     void Close() {
@@ -694,21 +694,21 @@ TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
         Dlg().TransmitModeChanged(txRandomData);
         Dlg().TxTimeChanged(1);
     }
-    if (s.step == Step::PotGain) Dlg().AdjustSelectChanged(adjRxGain);
-    if (s.step == Step::PotDev) Dlg().AdjustSelectChanged(adjTxDeviation);
+    if (s.step == Step::PotGain) Dlg().AdjustSelectChanged(AdjustValue::RxGain);
+    if (s.step == Step::PotDev) Dlg().AdjustSelectChanged(AdjustValue::TxDeviation);
     EXPECT_TRUE(Settle()) << "idle before the step";
 
     switch (s.step) {
     case Step::ReceiveRecord:
         Inject(s.modemStep);
-        Press(keyF6);
+        Press(KeyCode::F6);
         break;
     case Step::KeyedRecord:
     case Step::Balance:
     case Step::PsudoLeadIn:
     case Step::PsudoValue:
         Inject(s.modemStep, s.after);
-        Press(keyF5);
+        Press(KeyCode::F5);
         break;
     case Step::Poll: {
         Inject(s.modemStep);
@@ -725,8 +725,8 @@ TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
     case Step::PotGain:
     case Step::PotDev:
         Inject(s.modemStep);
-        Press(s.step == Step::PotGain ? keyPageUp : keyPageDown);
-        Press(keyF7);
+        Press(s.step == Step::PotGain ? KeyCode::PageUp : KeyCode::PageDown);
+        Press(KeyCode::F7);
         break;
     case Step::Channel:
         Inject(s.modemStep);
@@ -752,10 +752,10 @@ TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
     Run(r.hurried ? kResponseMs + 100 : keyedMs);
     EXPECT_TRUE(Settle()) << "idle again after the step";
 
-    Press(r.panel == Panel::Engineer ? keyF7 : keyF5);
+    Press(r.panel == Panel::Engineer ? KeyCode::F7 : KeyCode::F5);
     Run(keyedMs);
     EXPECT_TRUE(Settle()) << "idle after the key";
-    Press(keyF6);
+    Press(KeyCode::F6);
     EXPECT_TRUE(Settle()) << "idle after F6";
     Run(1600);  // a poll
     if (s.step == Step::EndTest) Inject(s.modemStep);
@@ -786,8 +786,8 @@ std::vector<std::string> RadioBoxes(const std::vector<std::string>& texts) {
 struct PotCase {
     const char* name;
     const ModemManner* manner;
-    AdjustSelect select;
-    int key;
+    AdjustValue select;
+    KeyCode key;
     const char* pot;
     friend void PrintTo(const PotCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -802,7 +802,7 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
     Press(c.key);
     ASSERT_EQ(WritesOf(c.pot).size(), 1u);
     Run(150);
-    Press(keyF7);
+    Press(KeyCode::F7);
     const std::int64_t keyed = sched.nowMs();
     ASSERT_TRUE(WritesOf("T1").back().keyed);
     EXPECT_EQ(WritesOf("T1").back().atMs, keyed);
@@ -814,7 +814,7 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
     EXPECT_EQ(balance[0].atMs, keyed + 1000);
     EXPECT_EQ(modem.potCommands.size(), 1u);
     ASSERT_TRUE(Settle());
-    Press(keyF6);
+    Press(KeyCode::F6);
     ASSERT_TRUE(Settle());
     Close();
     EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 1000));
@@ -826,10 +826,12 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, UnansweredPots,
-    ::testing::Values(PotCase{"K45ResponderRxGain", &kK45Responder, adjRxGain, keyPageUp, "POTGAIN"},
-                      PotCase{"K45ResponderTxDeviation", &kK45Responder, adjTxDeviation, keyPageDown, "POTDEV"},
-                      PotCase{"BareAcknowledgementsRxGain", &kTerseModem, adjRxGain, keyPageUp, "POTGAIN"},
-                      PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, adjTxDeviation, keyPageDown, "POTDEV"}),
+    ::testing::Values(
+        PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+        PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
+        PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+        PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
+                "POTDEV"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // The memory read window's "DA", which the K45 responder leaves unanswered, shifts nothing on
@@ -847,7 +849,7 @@ TEST_F(PanelFaults, ARamDumpTheModemLeavesUnansweredShiftsNothingForThePanel) {
     ASSERT_TRUE(RunUntil([&] { return !WritesOf("DA").empty(); }, 5000));
     eng.DiagEnabledChanged(true);
     const std::int64_t dumped = sched.nowMs();
-    Press(keyF7);
+    Press(KeyCode::F7);
     EXPECT_TRUE(RunUntil([&] { return Idle(); }, 100)) << "the keyed record is acknowledged";
     Run(1500);
     ASSERT_EQ(WritesOf("BALANCE").size(), 1u);
@@ -889,7 +891,7 @@ TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
     Step();
     ASSERT_TRUE(Settle()) << "idle after the fault";
     const bool engineer = c.panel == Panel::Engineer;
-    Press(engineer ? keyF7 : keyF5);
+    Press(engineer ? KeyCode::F7 : KeyCode::F5);
     const std::int64_t keyed = sched.nowMs();
     ASSERT_FALSE(WritesOf("T1").empty());
     EXPECT_TRUE(WritesOf("T1").back().keyed);
@@ -900,7 +902,7 @@ TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
         ASSERT_EQ(WritesOf("BALANCE").size(), 1u);
         EXPECT_EQ(WritesOf("BALANCE")[0].atMs, keyed + 1000);
     }
-    Press(keyF6);
+    Press(KeyCode::F6);
     ASSERT_TRUE(Settle());
     Close();
     EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 1000));
@@ -929,26 +931,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"ProductionReceiveRecordLost", Panel::Production, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
-                      b.Press(keyF6);
+                      b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         ShiftCase{"EngineerReceiveRecordLost", Panel::Engineer, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
-                      b.Press(keyF6);
+                      b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         // A bare acknowledgement with a bad checksum.
         ShiftCase{"ProductionBareAcknowledgementGarbled", Panel::Production, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
-                      b.Press(keyF6);
+                      b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         ShiftCase{"EngineerBareAcknowledgementGarbled", Panel::Engineer, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
                   [](PanelFaultBench& b) {
-                      b.Press(keyF6);
+                      b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         // A poll whose end record and acknowledgement were both garbled.
@@ -991,7 +993,7 @@ TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMod
     EXPECT_EQ(replies.back()[replies.back().size() - 2].text, StrayStatusRecord());
     EXPECT_LE(sched.nowMs(), replies.back().back().atMs + 20);
     EXPECT_LT(sched.nowMs(), polled + kResponseMs);
-    Press(keyF5);
+    Press(KeyCode::F5);
     const std::int64_t keyed = sched.nowMs();
     ASSERT_TRUE(WritesOf("T1").back().keyed);
     EXPECT_EQ(WritesOf("T1").back().atMs, keyed);
@@ -1041,10 +1043,10 @@ TEST_P(LeavingTheKeyedStep, NoKeyingCommandGoesAfterIt) {
     Dlg().TxTimeChanged(5);
     ASSERT_TRUE(Settle());
     if (c.leave == Leave::GiveUp) AddFault({ModemFault::Silence, ModemStep::Tune});
-    Press(keyF5);
+    Press(KeyCode::F5);
     Run(c.afterMs);
     switch (c.leave) {
-    case Leave::F6: Press(keyF6); break;
+    case Leave::F6: Press(KeyCode::F6); break;
     case Leave::Close: Close(); break;
     case Leave::CloseBox:
         Note(Action::Unkeys, "close box");
@@ -1102,7 +1104,7 @@ TEST_F(PanelFaults, ThePartnersStatusRequestBehindAnOwedUnkeyIsAnsweredAfterTheU
     ASSERT_TRUE(Settle());
     AddFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     AddFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-    Press(keyF5);
+    Press(KeyCode::F5);
     ASSERT_TRUE(RunUntil([&] { return !told_.empty(); }, 5000));
     EXPECT_EQ(told_.back().text, kMayTransmitText);
     Note(Action::Other, "RSSI");

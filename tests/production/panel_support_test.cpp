@@ -4,24 +4,24 @@
 
 #include "production/panel_support.h"
 #include "production/prod_test.h"
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 namespace k45 {
 namespace {
 
 TEST(PanelArithmetic, AdjustKeysStepAndWrap) {
-    struct Case { int key; int mods; std::int16_t from; std::int16_t byteResult; std::int16_t signedResult; };
+    struct Case { KeyStroke key; std::int16_t from; std::int16_t byteResult; std::int16_t signedResult; };
     const Case cases[] = {
-        {keyPageDown, 0, 0, 255, -1},
-        {keyPageUp, kCtrlBit, 250, 4, 4},  // signed: 260 - 256
-        {keyPageDown, 0, -128, 127, 127},
-        {keyPageUp, 0, 127, 128, -128},
-        {keyPageDown, kCtrlBit, 0, 246, -10},
-        {keyPageUp, 0, 255, 0, 0},
+        {{KeyCode::PageDown}, 0, 255, -1},
+        {{.code = KeyCode::PageUp, .ctrl = true}, 250, 4, 4},  // signed: 260 - 256
+        {{KeyCode::PageDown}, -128, 127, 127},
+        {{KeyCode::PageUp}, 127, 128, -128},
+        {{.code = KeyCode::PageDown, .ctrl = true}, 0, 246, -10},
+        {{KeyCode::PageUp}, 255, 0, 0},
     };
     for (const Case& c : cases) {
-        const auto step = AdjustStepOfKey(c.key, c.mods);
-        ASSERT_TRUE(step) << c.key;
+        const auto step = AdjustStep(c.key);
+        ASSERT_TRUE(step) << c.from;
         if (c.from >= 0) {
             EXPECT_EQ(AdjustUnsigned(c.from, *step), c.byteResult) << c.from;
         }
@@ -29,19 +29,19 @@ TEST(PanelArithmetic, AdjustKeysStepAndWrap) {
             EXPECT_EQ(AdjustSigned(c.from > 127 ? 0 : c.from, *step), c.signedResult) << c.from;
         }
     }
-    EXPECT_FALSE(AdjustStepOfKey(keyPageUp, kShiftBit));
-    EXPECT_FALSE(AdjustStepOfKey(keyPageUp, kCtrlBit | kAltBit));
-    EXPECT_FALSE(AdjustStepOfKey(keyF5, 0));
-    EXPECT_EQ(AdjustStepOfKey(keyPageUp, 256), 1);  // the remote control's "no modifier"
+    EXPECT_FALSE(AdjustStep({.code = KeyCode::PageUp, .shift = true}));
+    EXPECT_FALSE(AdjustStep({.code = KeyCode::PageUp, .ctrl = true, .alt = true}));
+    EXPECT_FALSE(AdjustStep({KeyCode::F5}));
+    EXPECT_EQ(AdjustStep({KeyCode::PageUp}), 1);  // the remote control's keys: no modifier held
 }
 
 TEST(PanelArithmetic, DirectValuesAreClampedToTheSelectedRange) {
-    EXPECT_EQ(ClampDirectValue(adjPower, 300), 255);
-    EXPECT_EQ(ClampDirectValue(adjPower, -5), 0);
-    EXPECT_EQ(ClampDirectValue(adjRssiCal, 200), 127);
-    EXPECT_EQ(ClampDirectValue(adjRssiCal, -200), -128);
-    EXPECT_EQ(ClampDirectValue(adjCnFc, 128), 128);
-    EXPECT_EQ(ClampDirectValue(adjRxGain, -1), 0);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::Power, 300), 255);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::Power, -5), 0);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::RssiCal, 200), 127);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::RssiCal, -200), -128);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::CnFc, 128), 128);
+    EXPECT_EQ(ClampDirectValue(AdjustValue::RxGain, -1), 0);
 }
 
 TEST(PanelArithmetic, TransmitModeSchedules) {

@@ -102,8 +102,8 @@ TEST_F(PowerCal, EachPointKeysCapturesAfter750MsAndReadsTheSampleAfterTheTxOffRe
     EXPECT_EQ(view.level, "Adjust Power (Page Up/Dn) for " +
                               FormatFixed(ctx.state.testParameters.powerPoints.powerWatts[0], 2, ctx.state.locale) + " W");
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == CalibrationState::Idle; }, 2000));
-    dlg.KeyDown(keyPageDown, 0);
-    dlg.KeyDown(keyPageUp, kCtrlBit);
+    dlg.KeyDown({KeyCode::PageDown});
+    dlg.KeyDown({.code = KeyCode::PageUp, .ctrl = true});
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == CalibrationState::Idle; }, 2000));
     EXPECT_EQ(Sent("T1").size(), 4u);
     dlg.OK();
@@ -225,7 +225,7 @@ TEST_F(PowerCal, ALostPortWhileKeyedSendsNothingAndTellsOnce) {
     dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
     dlg.OK();
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::PageUp});
     sched.advance(5000);
     dlg.OK();
     EXPECT_EQ(hostWrites().size(), written);
@@ -292,7 +292,7 @@ TEST_F(PowerCal, AnUnkeyOwedOnThePortGoesBeforeThisWindowKeysTheRadio) {
     const std::size_t keyedTunes = Sent("T1").size();
     const std::int16_t power = dlg.tuneRecord().powerValue;
     dialogs.expectBox(kTxOffLaterText);
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::PageUp});
     EXPECT_FALSE(dlg.transmitSelected());
     EXPECT_EQ(view.level, "Hit OK to Start Tx'ing");
     ASSERT_TRUE(sched.advanceUntil(
@@ -436,7 +436,7 @@ TEST_F(PowerCal, NothingActsBeforeTheParametersWereRead) {
     dlg.Load();
     dlg.Activate();
     dlg.OK();
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::PageUp});
     dlg.Clear();  // no question either
     EXPECT_TRUE(Sent("T1").empty());
     EXPECT_EQ(host.writes, 0);

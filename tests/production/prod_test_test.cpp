@@ -13,7 +13,7 @@
 #include "production/user_test.h"
 #include "programming/radio_off.h"
 #include "radio/synthesizer.h"
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 namespace k45::test {
 namespace {
@@ -71,7 +71,7 @@ protected:
     std::size_t KeyedThenPulled() {
         Open();
         EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-        dlg.KeyDown(keyF5, 0);
+        dlg.KeyDown({KeyCode::F5});
         EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
         const std::size_t written = hostWrites().size();
         dialogs.expectBox("Lost Com Port 1");
@@ -139,11 +139,11 @@ TEST_P(ProdPanelForms, TuneRecordsAreAcknowledgedDiagnosticsShownAndTheTestEnds)
     };
     const std::int16_t mid = dlg.tuneRecord().powerValue;
     const Action actions[] = {
-        {"PgUp on the power value", [&] { dlg.KeyDown(keyPageUp, 0); },
+        {"PgUp on the power value", [&] { dlg.KeyDown({KeyCode::PageUp}); },
          [&](const TuneRecord& t) { return t.powerValue == AdjustUnsigned(mid, 1); }},
         {"direct value 201", [&] { dlg.DirectValue(201); }, [](const TuneRecord& t) { return t.powerValue == 201; }},
-        {"F5", [&] { dlg.KeyDown(keyF5, 0); }, [](const TuneRecord& t) { return IsSet(t.txSelected); }},
-        {"F6", [&] { dlg.KeyDown(keyF6, 0); }, [](const TuneRecord& t) { return !IsSet(t.txSelected); }},
+        {"F5", [&] { dlg.KeyDown({KeyCode::F5}); }, [](const TuneRecord& t) { return IsSet(t.txSelected); }},
+        {"F6", [&] { dlg.KeyDown({KeyCode::F6}); }, [](const TuneRecord& t) { return !IsSet(t.txSelected); }},
         {"HIGH", [&] { dlg.FreqPairSelected(3); },
          [&](const TuneRecord& t) { return t.txFrequency == Spec(2).txFrequency; }},
         {"the range", [&] { dlg.RadioRangeSelected(modemRecord.radioRange); },
@@ -207,7 +207,7 @@ TEST_F(ProdPanel, RandomDataSchedulesBothPsudoCommandsAndTheTransmitDisplay) {
     dlg.TxTimeChanged(30);
     // Between polls, so the "T1" goes at once.
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    ASSERT_TRUE(dlg.KeyDown(keyF5, 0));
+    ASSERT_TRUE(dlg.KeyDown({KeyCode::F5}));
     const std::int64_t at = sched.nowMs();
     EXPECT_EQ(view.xcvr, "Tx'ing");
     ASSERT_EQ(Sent("T1").size(), 2u);
@@ -231,13 +231,13 @@ TEST_F(ProdPanel, RandomDataSchedulesBothPsudoCommandsAndTheTransmitDisplay) {
 TEST_F(ProdPanel, ToneKeepsTheTransmitterKeyedAndStopsThePollsUntilF6) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     sched.advance(50);
     const std::size_t polls = Sent("AS").size();
     sched.advance(6000);
     EXPECT_EQ(Sent("AS").size(), polls);
     EXPECT_TRUE(dlg.transmitSelected());
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     sched.advance(3100);
     EXPECT_GT(Sent("AS").size(), polls);
     EXPECT_EQ(LastRadioCommand(), TuneLine(dlg.tuneRecord()));
@@ -247,7 +247,7 @@ TEST_F(ProdPanel, ToneKeepsTheTransmitterKeyedAndStopsThePollsUntilF6) {
 TEST_F(ProdPanel, F5DuringADiagnosticExchangeIsSentWhenItEnds) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::AwaitingDiagnostics; }, 3000));
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     EXPECT_TRUE(dlg.pairSendPending());
     EXPECT_EQ(Sent("T1").size(), 1u);
     ASSERT_TRUE(sched.advanceUntil([&] { return Sent("T1").size() == 2; }, 1000));
@@ -280,14 +280,14 @@ TEST_F(ProdPanel, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitEndsTheTestAn
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
         dlg.TransmitModeChanged(c.mode);
         if (c.keyFirst) {
-            dlg.KeyDown(keyF5, 0);
+            dlg.KeyDown({KeyCode::F5});
             ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
         }
         modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
         const std::size_t written = hostWrites().size();
         const std::int64_t t0 = sched.nowMs();
         dialogs.expectBox(kTxOffText);
-        dlg.KeyDown(c.keyFirst ? keyF6 : keyF5, 0);
+        dlg.KeyDown({c.keyFirst ? KeyCode::F6 : KeyCode::F5});
         ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
         // The first acknowledgement of "T0" may be the record's, late: "T0" goes once more, and
         // its own acknowledgement says the transmitter is off.
@@ -321,7 +321,7 @@ TEST_F(ProdPanel, AnUnkeyTheModemDoesNotAcknowledgeStaysOwedAndGoesFirstWhenItAn
         modem.addFault({ModemFault::Silence, s, 0, -1});
     const std::size_t written = hostWrites().size();
     dialogs.expectBox(kMayTransmitText);
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
     auto linesSince = [&](std::size_t from) {
         std::vector<std::string> r;
@@ -341,7 +341,7 @@ TEST_F(ProdPanel, AnUnkeyTheModemDoesNotAcknowledgeStaysOwedAndGoesFirstWhenItAn
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 5000));
     dialogs.expectBox(kMayTransmitText);
     std::size_t mark = hostWrites().size();
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     EXPECT_TRUE(dlg.pairSendPending());
     ASSERT_TRUE(sched.advanceUntil([&] { return dialogs.boxes.size() == 2; }, 5000));
     EXPECT_EQ(linesSince(mark), (std::vector<std::string>{"T0", "T0", "T0", "T0"}));
@@ -368,9 +368,9 @@ TEST_F(ProdPanel, AnUnkeyTheModemDoesNotAcknowledgeStaysOwedAndGoesFirstWhenItAn
 TEST_F(ProdPanel, ALostPortWhileKeyedSendsNothingTellsOnceAndUnkeysWhenItIsBack) {
     const std::size_t written = KeyedThenPulled();
     dialogs.expectBox(PortClosedText(1, true));
-    dlg.KeyDown(keyF6, 0);
-    dlg.KeyDown(keyF5, 0);
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::F6});
+    dlg.KeyDown({KeyCode::F5});
+    dlg.KeyDown({KeyCode::PageUp});
     dlg.ClearDiagnosticsButton();
     sched.advance(5000);
     EXPECT_EQ(hostWrites().size(), written);
@@ -394,7 +394,7 @@ TEST_P(ProdPanelCloseOnALostPort, TheMessagePromisesNoUnkey) {
     const std::size_t written = KeyedThenPulled();
     if (toldBefore) {
         dialogs.expectBox(PortClosedText(1, true));
-        dlg.KeyDown(keyF6, 0);
+        dlg.KeyDown({KeyCode::F6});
     }
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     const std::string closing = PortClosedAtCloseText(1, true);
@@ -424,7 +424,7 @@ TEST_P(ProdPanelLeavesALostPort, TheOperatorHearsThatTheUnkeyCouldNotBeSent) {
     const std::size_t written = KeyedThenPulled();
     if (w.toldBefore) {
         dialogs.expectBox(PortClosedText(1, true));
-        dlg.KeyDown(keyF6, 0);
+        dlg.KeyDown({KeyCode::F6});
     }
     const std::string leaving = PortClosedAtCloseText(1, true);
     dialogs.expectBox(leaving);
@@ -498,7 +498,7 @@ TEST_F(ProdPanel, CloseBeforeTheParametersArriveSendsNoT0) {
 TEST_F(ProdPanel, TheCloseBoxWhileTransmittingSendsT0) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     sched.advance(100);
     dlg.Unload();  // close box, shutdown
     sched.advance(100);
@@ -514,7 +514,7 @@ TEST_F(ProdPanel, APortSwapReadsTheParametersAgainBeforeAnyFurtherT1) {
     dlg.Activate();
     EXPECT_EQ(host.reads, 2);
     EXPECT_EQ(dlg.dialogState(), TestPanelState::AwaitingParameters);
-    dlg.KeyDown(keyF5, 0);  // dropped while the parameters are awaited
+    dlg.KeyDown({KeyCode::F5});  // dropped while the parameters are awaited
     EXPECT_EQ(Sent("T1").size(), 1u);
     ASSERT_TRUE(sched.advanceUntil([&] { return Sent("T1").size() == 2; }, 20000));
 }
@@ -525,7 +525,7 @@ TEST_F(ProdPanel, ASwapBeforeTheDelayedBalanceEndsTheTestAndDropsTheBalance) {
     dlg.TransmitModeChanged(txModBalance);
     dlg.TxTimeChanged(5);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    ASSERT_TRUE(dlg.KeyDown(keyF5, 0));
+    ASSERT_TRUE(dlg.KeyDown({KeyCode::F5}));
     sched.advance(200);
     dlg.PortsSwapping();
     EXPECT_EQ(LastRadioCommand(), "T0");
@@ -561,7 +561,7 @@ TEST_F(ProdPanel, EveryActivationWhileIdleSendsTheTuneRecordAgain) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     host.active = false;
-    dlg.KeyDown(keyF6, 0);  // not active: dropped
+    dlg.KeyDown({KeyCode::F6});  // not active: dropped
     EXPECT_EQ(Sent("T1").size(), 1u);
     host.active = true;
     dlg.Activate();
@@ -572,7 +572,7 @@ TEST_F(ProdPanel, AdjustKeysChangeThePointsValueAndKeepItWhenThePointIsLeft) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     const std::int16_t mid = dlg.tuneRecord().powerValue;
-    dlg.KeyDown(keyPageUp, 0);
+    dlg.KeyDown({KeyCode::PageUp});
     EXPECT_EQ(dlg.tuneRecord().powerAdj[1], AdjustUnsigned(mid, 1));
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     EXPECT_EQ(dlg.tuneRecord().powerValue, AdjustUnsigned(mid, 1));
@@ -605,7 +605,7 @@ TEST_F(ProdPanel, InChannelModeTheAdjustKeysAndDirectValueDoNothing) {
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     const TuneRecord before = dlg.tuneRecord();
     const std::size_t sent = Sent("T1").size();
-    EXPECT_TRUE(dlg.KeyDown(keyPageUp, 0));
+    EXPECT_TRUE(dlg.KeyDown({KeyCode::PageUp}));
     dlg.DirectValue(77);
     EXPECT_EQ(dlg.tuneRecord(), before);
     EXPECT_EQ(Sent("T1").size(), sent);
@@ -617,15 +617,18 @@ TEST_F(ProdPanel, InChannelModeTheAdjustKeysAndDirectValueDoNothing) {
 
 TEST_F(ProdPanel, TheDirectValueIsClampedStoredAndShown) {
     Open();
-    struct Case { AdjustSelect select; int typed; std::int16_t stored; };
-    const Case cases[] = {{adjPower, 300, 255}, {adjPower, -5, 0}, {adjRssiCal, 200, 127}, {adjRssiCal, -200, -128}};
+    struct Case { AdjustValue select; int typed; std::int16_t stored; };
+    const Case cases[] = {{AdjustValue::Power, 300, 255},
+                          {AdjustValue::Power, -5, 0},
+                          {AdjustValue::RssiCal, 200, 127},
+                          {AdjustValue::RssiCal, -200, -128}};
     for (const Case& c : cases) {
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
         dlg.AdjustSelectChanged(c.select);
         dlg.DirectValue(c.typed);
         EXPECT_EQ(view.directText, std::to_string(c.stored)) << c.typed;
         const TuneRecord& t = dlg.tuneRecord();
-        EXPECT_EQ(c.select == adjPower ? t.powerAdj[1] : t.rssiCalAdj, c.stored) << c.typed;
+        EXPECT_EQ(c.select == AdjustValue::Power ? t.powerAdj[1] : t.rssiCalAdj, c.stored) << c.typed;
     }
 }
 
@@ -642,9 +645,9 @@ TEST_F(ProdPanel, OffsetChangesSendOnlyForTheDirectionInUse) {
 TEST_F(ProdPanel, Sa7025WhileCnFcIsSelectedMovesTheSelectionToRxGain) {
     Open();
     dlg.Sa7026Clicked();
-    dlg.AdjustSelectChanged(adjCnFc);
+    dlg.AdjustSelectChanged(AdjustValue::CnFc);
     dlg.Sa7025Clicked();
-    EXPECT_EQ(dlg.adjustSelect(), adjRxGain);
+    EXPECT_EQ(dlg.adjustSelect(), AdjustValue::RxGain);
     EXPECT_FALSE(dlg.cnFcEnabled());
 }
 
@@ -652,10 +655,10 @@ TEST_F(ProdPanel, F3AndF4OpenTheCalibrationWindowsWithTheOffsets) {
     ctx.state.testParameters.rxOffsetIndex = 4;
     ctx.state.testParameters.txOffsetIndex = 1;
     Open();
-    EXPECT_TRUE(dlg.KeyDown(keyF3, 0));
-    EXPECT_TRUE(dlg.KeyDown(keyF4, 0));
-    EXPECT_FALSE(dlg.KeyDown(keyF7, 0));
-    EXPECT_FALSE(dlg.KeyDown(keyF3, kShiftBit));
+    EXPECT_TRUE(dlg.KeyDown({KeyCode::F3}));
+    EXPECT_TRUE(dlg.KeyDown({KeyCode::F4}));
+    EXPECT_FALSE(dlg.KeyDown({KeyCode::F7}));
+    EXPECT_FALSE(dlg.KeyDown({.code = KeyCode::F3, .shift = true}));
     EXPECT_EQ(view.powerOpens, (std::vector<std::pair<std::int32_t, std::int32_t>>{{150000, -75000}}));
     EXPECT_EQ(view.rssiOpens, view.powerOpens);
 }
@@ -664,10 +667,10 @@ TEST_F(ProdPanel, F2HandsTheMasterDeviationAlsoWhileNoModulationHoldsItAtZero) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     dlg.TransmitModeChanged(txNoModulation);
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     EXPECT_EQ(dlg.tuneRecord().txDeviationAdj, 0);
     ASSERT_NE(dlg.tuneRecord().masterDeviation, 0);
-    dlg.KeyDown(keyF2, 0);
+    dlg.KeyDown({KeyCode::F2});
     EXPECT_EQ(ctx.state.dacValues.txDeviationAdj, dlg.tuneRecord().masterDeviation);
     EXPECT_EQ(mainFrame.dacOpens, 1);
     ctx.state.dacValues.powerAdj = {11, 22, 33};
@@ -680,17 +683,17 @@ TEST_F(ProdPanel, F2HandsTheMasterDeviationAlsoWhileNoModulationHoldsItAtZero) {
 TEST_F(ProdPanel, F10WritesTheTunedValuesAndTheMasterDeviationBack) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.AdjustSelectChanged(adjTxDeviation);
-    dlg.KeyDown(keyPageUp, kCtrlBit);
+    dlg.AdjustSelectChanged(AdjustValue::TxDeviation);
+    dlg.KeyDown({.code = KeyCode::PageUp, .ctrl = true});
     const std::int16_t deviation = dlg.tuneRecord().masterDeviation;
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
-    dlg.AdjustSelectChanged(adjPower);
+    dlg.AdjustSelectChanged(AdjustValue::Power);
     dlg.DirectValue(201);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     dlg.TransmitModeChanged(txNoModulation);
-    dlg.KeyDown(keyF5, 0);  // the record now carries Tx deviation 0
+    dlg.KeyDown({KeyCode::F5});  // the record now carries Tx deviation 0
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
-    dlg.KeyDown(keyF10, 0);
+    dlg.KeyDown({KeyCode::F10});
     EXPECT_EQ(host.writes, 1);
     EXPECT_TRUE(rdwr.loaded());
     ASSERT_TRUE(sched.advanceUntil([&] { return !rdwr.loaded(); }, 60000));
@@ -708,7 +711,7 @@ TEST_F(ProdPanel, F10WithTheReadWriteWindowOpenOnlySaysItMustBeClosed) {
     rdwr.setSettings({.parmsMode = ParmsMode::ReadProgrammable});
     rdwr.Load();
     dialogs.expectBox("Must close " + ParmsModeCaption(ParmsMode::ReadProgrammable) + " before performing this operation.");
-    dlg.KeyDown(keyF10, 0);
+    dlg.KeyDown({KeyCode::F10});
     EXPECT_EQ(host.writes, 0);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].icon, MsgIcon::Critical);
@@ -763,7 +766,7 @@ TEST_P(TwoPanelsAcks, NeitherTakesTheOthersAcknowledgement) {
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     other.ClearButton();
     const std::int64_t keyed = sched.nowMs();
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     ASSERT_EQ(dlg.dialogState(), TestPanelState::AwaitingAck);
     // The user test has its own answer; the panel still waits for its.
     ASSERT_TRUE(sched.advanceUntil([&] { return other.dialogState() == TestPanelState::Idle; }, 200));
@@ -784,16 +787,16 @@ INSTANTIATE_TEST_SUITE_P(AnswerForms, TwoPanelsAcks, ::testing::ValuesIn(kAnswer
 TEST_F(TwoPanelsOnOnePort, OneWindowsOwedUnkeyStopsTheOtherFromKeyingTheRadio) {
     OpenBoth();
     dialogs.answerAllBoxes(MsgAnswer::OK);
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     ASSERT_TRUE(sched.advanceUntil([&] { return BothIdle(); }, 3000));
     for (ModemStep s : {ModemStep::Tune, ModemStep::Diagnostics, ModemStep::EndTest})
         modem.addFault({ModemFault::Silence, s, 0, -1});
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
     EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
     const std::size_t givenUp = hostWrites().size();
     ASSERT_TRUE(sched.advanceUntil([&] { return other.dialogState() == TestPanelState::Idle; }, 3000));
-    other.KeyDown(keyF5, 0);
+    other.KeyDown({KeyCode::F5});
     EXPECT_EQ(otherView.xcvr, "Rx'ing");
     sched.advance(6000);
     for (const std::string& l : LinesSince(givenUp)) EXPECT_EQ(l, "T0");
@@ -870,7 +873,7 @@ protected:
         switch (GetParam().send) {
         case GatedSend::ProdPair: prod.FreqPairSelected(3); break;
         case GatedSend::ProdChannel: prod.ChannelSelected(2); break;
-        case GatedSend::EngFrequency: eng.KeyDown(keyF8, 0); break;
+        case GatedSend::EngFrequency: eng.KeyDown({KeyCode::F8}); break;
         case GatedSend::UserChannel: user.ChannelOverrideSelected(4); break;
         case GatedSend::UserClear: user.ClearButton(); break;
         case GatedSend::UserRedirect: user.ChannelChangeButton(); break;
@@ -902,7 +905,7 @@ TEST_P(PanelSendGate, WhileTheParametersAreReadItIsDropped) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
     const std::size_t before = Count(), records = Sent("T1").size();
-    Panel().KeyDown(keyF9, 0);
+    Panel().KeyDown({KeyCode::F9});
     ASSERT_EQ(Panel().dialogState(), TestPanelState::AwaitingParameters);
     Ask();
     // The read sets the radio up again with one tune record; nothing that was asked follows it.
@@ -932,7 +935,7 @@ TEST_P(PanelSendGate, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgemen
     ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-    Panel().KeyDown(keyF5, 0);
+    Panel().KeyDown({KeyCode::F5});
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
     EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
     const std::size_t mark = hostWrites().size(), before = Count();

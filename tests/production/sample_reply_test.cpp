@@ -291,7 +291,7 @@ TEST_F(SampleReply, ThePanelDoesNotTakeALateDiagnosticReplyAsTheNextAcknowledgem
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
     dialogs.expectBox(kTxOffText);
-    dlg.KeyDown(keyF5, 0);  // keyed, before the late reply
+    dlg.KeyDown({KeyCode::F5});  // keyed, before the late reply
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
     EXPECT_EQ(LastRadioCommand(), "T0");
     dlg.Unload();

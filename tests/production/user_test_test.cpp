@@ -44,7 +44,7 @@ protected:
         Open();
         ASSERT_TRUE(RunToIdleAfterT1());
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-        dlg.KeyDown(keyF5, 0);
+        dlg.KeyDown({KeyCode::F5});
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     }
     bool RunToIdleAfterT1() {
@@ -94,10 +94,10 @@ TEST_P(UserPanelForms, EveryExchangeIsAnsweredAtItsFirstTry) {
     dlg.ChannelOverrideSelected(3);
     EXPECT_EQ(dlg.tuneRecord().txFrequency, 452000000);
     EXPECT_TRUE(answered()) << "channel 3";
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     EXPECT_TRUE(IsSet(dlg.tuneRecord().txSelected));
     EXPECT_TRUE(answered()) << "F5";
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     EXPECT_TRUE(answered()) << "F6";
     dialogs.expectBox("Re-Direct Channel 8 to Channel 3", MsgAnswer::OK);
     dlg.ChannelChangeButton();
@@ -130,7 +130,7 @@ TEST_P(UserPanelForms, TheAnswerToAResendIsNotTheNextRecordsAcknowledgement) {
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     dialogs.expectBox(kTxOffText);
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     ASSERT_EQ(dlg.dialogState(), TestPanelState::AwaitingChannelTuneAck);
     const std::int64_t keyed = sched.nowMs();
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
@@ -274,7 +274,7 @@ TEST_F(UserPanel, AKeyedTuneRecordLeftUnansweredEndsTheTestAndTells) {
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
     dialogs.expectBox(kTxOffText);
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     const std::int64_t keyedAt = SentTimes("T1").back();
     ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 3000));
     EXPECT_EQ(LastRadioCommand(), "T0");
@@ -293,7 +293,7 @@ TEST_F(UserPanel, ALostPortWhileKeyedSendsNothingAndTellsOnce) {
     dialogs.expectBox("Lost Com Port 1");
     dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
-    dlg.KeyDown(keyF6, 0);
+    dlg.KeyDown({KeyCode::F6});
     dlg.ClearButton();
     sched.advance(5000);
     EXPECT_EQ(hostWrites().size(), written);
@@ -358,7 +358,7 @@ TEST_F(UserPanel, TheCloseBoxWhileTransmittingSendsT0) {
     Open();
     ASSERT_TRUE(RunToIdleAfterT1());
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.KeyDown(keyF5, 0);
+    dlg.KeyDown({KeyCode::F5});
     EXPECT_TRUE(IsSet(dlg.tuneRecord().txSelected));
     dlg.Unload();
     EXPECT_EQ(LastRadioCommand(), "T0");
@@ -367,16 +367,16 @@ TEST_F(UserPanel, TheCloseBoxWhileTransmittingSendsT0) {
 TEST_F(UserPanel, F7TogglesThePollsOnlyInEngineeringMode) {
     Open();
     ASSERT_TRUE(RunToIdleAfterT1());
-    EXPECT_FALSE(dlg.KeyDown(keyF7, 0));
+    EXPECT_FALSE(dlg.KeyDown({KeyCode::F7}));
     EXPECT_TRUE(dlg.diagnosticsEnabled());
     ctx.state.engineerMode = true;
-    dlg.KeyDown(keyF7, 0);
+    dlg.KeyDown({KeyCode::F7});
     EXPECT_FALSE(dlg.diagnosticsEnabled());
     sched.advance(500);
     const std::size_t polls = Sent("AS").size();
     sched.advance(4000);
     EXPECT_EQ(Sent("AS").size(), polls);
-    dlg.KeyDown(keyF7, 0);
+    dlg.KeyDown({KeyCode::F7});
     sched.advance(1600);
     EXPECT_GT(Sent("AS").size(), polls);
 }

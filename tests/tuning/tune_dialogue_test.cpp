@@ -11,9 +11,9 @@
 #include "programming/radio_exchange.h"
 #include "programming/radio_off.h"
 #include "radio/cal_tables.h"
+#include "radio/tune_math.h"
 #include "serial/modem_commands.h"
 #include "tuning/tune_dialogue.h"
-#include "tuning/tune_math.h"
 #include "tuning/tune_run.h"
 #include "tuning/tune_test_samples.h"
 #include "version_info.h"
@@ -55,7 +55,7 @@ TEST_F(TuneRun, ProductionRunWithEveryTestEndsWithAModeFiveWriteOfTheTunedValues
     dlg.OK();
     Settle();
     EXPECT_EQ(dlg.work().tuneRecord.powerAdj[1], 32);
-    Key(kKeyPageUp, false, 3);
+    Press(KeyCode::PageUp, false, 3);
     for (int i = 0; i < 5; ++i) {
         modem.samples = {TuneBlock(60, kPowerReadings[static_cast<std::size_t>(i)])};
         const std::size_t ars = hostWrites("AR").size();
@@ -69,21 +69,21 @@ TEST_F(TuneRun, ProductionRunWithEveryTestEndsWithAModeFiveWriteOfTheTunedValues
     // Power out: points 0, 1, 2 keyed.
     dlg.OK();
     Settle();
-    Key(kKeyPageUp, false, 2);
+    Press(KeyCode::PageUp, false, 2);
     dlg.OK();
     Settle();
     StepIs(TuneStep::PowerOutKeyed, TuneTest::PowerOut, 1);
     EXPECT_TRUE(dlg.transmitSelected());
-    Key(kKeyPageDown);
+    Press(KeyCode::PageDown);
     dlg.OK();
     Settle();
-    Key(kKeyPageUp, true);
+    Press(KeyCode::PageUp, true);
     dlg.OK();
     Settle();
     StepIs(TuneStep::ModBalanceReady, TuneTest::ModBalance, 1);
 
     // Mod Balance at points 1, 0, 2: 60 s each, then the re-adjust question.
-    Key(kKeyPageUp);  // no send: the Mod Balance start carries it
+    Press(KeyCode::PageUp);  // no send: the Mod Balance start carries it
     for (int expectedPoint : {1, 0, 2}) {
         SCOPED_TRACE(expectedPoint);
         EXPECT_EQ(dlg.work().currentPoint, expectedPoint);
@@ -98,14 +98,14 @@ TEST_F(TuneRun, ProductionRunWithEveryTestEndsWithAModeFiveWriteOfTheTunedValues
 
     dlg.OK();
     Settle();
-    Key(kKeyPageDown);
+    Press(KeyCode::PageDown);
     dlg.OK();  // deviation done
     Settle();
     StepIs(TuneStep::TxFc8Ready, TuneTest::TxFc8, 0);
     for (int test : {5, 6}) {
         dlg.OK();
         Settle();
-        Key(kKeyPageUp);
+        Press(KeyCode::PageUp);
         for (int p = 0; p < 3; ++p) {
             dlg.OK();
             Settle();
@@ -119,14 +119,14 @@ TEST_F(TuneRun, ProductionRunWithEveryTestEndsWithAModeFiveWriteOfTheTunedValues
     dlg.OK();
     Settle();
     StepIs(TuneStep::FrontEnd, TuneTest::FrontEnd, 0);
-    Key(kKeyPageUp);
+    Press(KeyCode::PageUp);
     for (int p = 0; p < 9; ++p) {  // Front-End, Rx FC 8, Rx FC 5: three points each
         sched.advance(1600);       // an "AT" sample shows the RSSI voltage
         dlg.OK();
         Settle();
     }
     StepIs(TuneStep::RxGain, TuneTest::RxGain, 1);
-    Key(kKeyPageUp, true);
+    Press(KeyCode::PageUp, true);
     dlg.OK();
     Settle();
     StepIs(TuneStep::RssiCal, TuneTest::RssiCal, 1);
@@ -344,15 +344,15 @@ TEST_F(TuneRun, DiagnosticsInOneRecordOrSplitShowTheBatteryTemperatureAndValue) 
 TEST_F(TuneRun, F7StopsTheSamplesOnlyInEngineeringMode) {
     Open();
     dlg.Stage([&](TuneWork& w) { w.currentStep = TuneStep::FrontEnd; });
-    EXPECT_FALSE(dlg.KeyDown(kKeyF7, false, false, false));
+    EXPECT_FALSE(dlg.KeyDown({KeyCode::F7}));
     EXPECT_TRUE(dlg.pollDiagnostics());  // not in engineering mode
     st().engineerMode = true;
-    EXPECT_FALSE(dlg.KeyDown(kKeyF7, false, false, false));
+    EXPECT_FALSE(dlg.KeyDown({KeyCode::F7}));
     EXPECT_FALSE(dlg.pollDiagnostics());
     sched.advance(5000);
     EXPECT_TRUE(hostWrites("AT").empty());
     EXPECT_TRUE(hostWrites("AS").empty());
-    dlg.KeyDown(kKeyF7, false, false, false);
+    dlg.KeyDown({KeyCode::F7});
     sched.advance(1500);
     EXPECT_EQ(hostWrites("AT").size(), 1u);
 }
@@ -378,30 +378,30 @@ TEST_F(TuneRun, AdjustKeysOnAStepWithoutAnAdjustValueChangeNothing) {
     Open();
     dlg.Stage([&](TuneWork& w) {
         w.currentStep = TuneStep::TcxoKeyed;
-        w.adjustIndex = TuneAdjust::Power;  // a stale index from an earlier screen
+        w.adjustIndex = AdjustValue::Power;  // a stale index from an earlier screen
     });
     const TuneRecord before = dlg.work().tuneRecord;
-    dlg.KeyDown(kKeyPageUp, false, false, false);
+    dlg.KeyDown({KeyCode::PageUp});
     EXPECT_EQ(dlg.work().tuneRecord, before);
     EXPECT_TRUE(TuneLines().empty());
     dlg.Stage([&](TuneWork& w) {
         w.currentStep = TuneStep::RxGain;
-        w.adjustIndex = TuneAdjust::RxGain;
+        w.adjustIndex = AdjustValue::RxGain;
         w.tuneRecord.rxGainAdj = 0;
         w.testPoints[1].rxFrequency = 450000000;
         w.currentPoint = 1;
     });
-    dlg.KeyDown(kKeyPageDown, false, false, false);
+    dlg.KeyDown({KeyCode::PageDown});
     EXPECT_EQ(dlg.work().tuneRecord.rxGainAdj, 255);
     EXPECT_EQ(view.adjValue, "255");
     EXPECT_EQ(TuneLines().size(), 1u);
-    EXPECT_FALSE(dlg.KeyDown(kKeyPageUp, true, false, false));  // Shift: nothing
+    EXPECT_FALSE(dlg.KeyDown({.code = KeyCode::PageUp, .shift = true}));  // Shift: nothing
     dlg.Stage([&](TuneWork& w) {
         w.currentStep = TuneStep::ModBalanceReady;
-        w.adjustIndex = TuneAdjust::Mod;
+        w.adjustIndex = AdjustValue::ModFlatness;
     });
     Settle();
-    dlg.KeyDown(kKeyPageUp, false, false, false);
+    dlg.KeyDown({KeyCode::PageUp});
     EXPECT_EQ(TuneLines().size(), 1u);  // Mod Adj: sent with the next Mod Balance start
     EXPECT_EQ(dlg.work().tuneRecord.modValue, dlg.work().tuneRecord.modAdj[1]);
 }
@@ -453,7 +453,7 @@ TEST_F(TuneGiveUp, APowerPointWithoutAValidAnswerUnkeysTellsAndStoresNothing) {
             dlg.OK();
             Settle();
             ASSERT_EQ(dlg.work().calPointIndex, 1);
-            dlg.KeyDown(kKeyPageUp, false, true, false);
+            dlg.KeyDown({.code = KeyCode::PageUp, .ctrl = true});
             Settle();
         }
         const auto i = static_cast<std::size_t>(c.pointsBefore);
@@ -647,7 +647,7 @@ TEST_F(TuneGiveUp, ALostPortSendsNothingTellsOnceAndCountsNoStepDone) {
     sched.advance(3000);
     dlg.OK();
     dlg.Next();
-    dlg.KeyDown(kKeyPageUp, false, false, false);
+    dlg.KeyDown({KeyCode::PageUp});
     sched.advance(5000);
     EXPECT_EQ(hostWrites().size(), written);
     EXPECT_EQ(dialogs.boxes.size(), 2u);

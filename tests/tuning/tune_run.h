@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "programming/programming_bench.h"
+#include "radio/tune_math.h"
 #include "tuning/tune_dialogue.h"
-#include "tuning/tune_math.h"
 #include "tuning/tune_print.h"
 #include "tuning/tune_test_samples.h"
 
@@ -123,9 +123,9 @@ protected:
     }
     // "T1" lines the host wrote.
     std::vector<HostWrite> TuneLines() const { return hostWrites("T1"); }
-    void Key(int code, bool ctrl = false, int times = 1) {
+    void Press(KeyCode code, bool ctrl = false, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            EXPECT_TRUE(dlg.KeyDown(code, false, ctrl, false));
+            EXPECT_TRUE(dlg.KeyDown({.code = code, .ctrl = ctrl}));
             Settle();
         }
     }

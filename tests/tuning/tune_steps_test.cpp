@@ -196,32 +196,32 @@ TEST_F(StepScreens, FractionalCompensationStepsShowTheTestFrequencyAndSetTheDire
 
 TEST_F(StepScreens, LabelsHighlightsAndIndexes) {
     struct Case {
-        TuneStep step; TuneTest test; TuneGroup group; const char* adj; std::optional<std::string> adjValue; TuneAdjust adjustIndex;
+        TuneStep step; TuneTest test; TuneGroup group; const char* adj; std::optional<std::string> adjValue; AdjustValue adjustIndex;
         const char* diag; std::optional<std::string> diagValue; TuneDiag diagIndex;
     };
     const Case cases[] = {
-        {TuneStep::Start, TuneTest::None, TuneGroup::None, "xxxx Adj:", "0", TuneAdjust::Fc, "xxxx", "0", TuneDiag::None},
-        {TuneStep::TxIntro, TuneTest::None, TuneGroup::Tx, "xxxx Adj:", "0", TuneAdjust::Fc, "xxxx", "0", TuneDiag::None},
-        {TuneStep::TcxoKeyed, TuneTest::Tcxo, TuneGroup::None, "xxxx Adj:", std::nullopt, TuneAdjust::Fc, "xxxx", std::nullopt, TuneDiag::None},
-        {TuneStep::PowerCalReady, TuneTest::PowerCal, TuneGroup::None, "Power Adj:", "166", TuneAdjust::Power, "Fwd Pwr:", "0.00 W", TuneDiag::ForwardPower},
-        {TuneStep::PowerCalKeyed, TuneTest::PowerCal, TuneGroup::None, "Power Adj:", "166", TuneAdjust::Power, "Fwd Pwr:", std::nullopt, TuneDiag::ForwardPower},
-        {TuneStep::ModBalanceReady, TuneTest::ModBalance, TuneGroup::None, "Modulation Adj:", "90", TuneAdjust::Mod, "xxxx", "0", TuneDiag::None},
-        {TuneStep::DeviationReady, TuneTest::Deviation, TuneGroup::None, "Deviation Adj:", "0", TuneAdjust::Deviation, "xxxx", "0", TuneDiag::None},
-        {TuneStep::DeviationKeyed, TuneTest::Deviation, TuneGroup::None, "Deviation Adj:", "96", TuneAdjust::Deviation, "xxxx", std::nullopt, TuneDiag::None},
-        {TuneStep::TxFc8Ready, TuneTest::TxFc8, TuneGroup::None, "Tx FC 8 Adj:", "12", TuneAdjust::Fc, "xxxx", "0", TuneDiag::None},
-        {TuneStep::RxIntro, TuneTest::None, TuneGroup::Rx, "xxxx Adj:", "0", TuneAdjust::Fc, "xxxx", "0", TuneDiag::None},
-        {TuneStep::AutoFrontEnd, TuneTest::AutoFrontEnd, TuneGroup::None, "xxxx Adj:", "127", TuneAdjust::Fc, "xxxx", std::nullopt, TuneDiag::None},
-        {TuneStep::FrontEnd, TuneTest::FrontEnd, TuneGroup::None, "Front-End Adj:", "127", TuneAdjust::FrontEnd, "RSSI Voltage:", std::nullopt, TuneDiag::Rssi},
-        {TuneStep::RxFc5, TuneTest::RxFc5, TuneGroup::None, "Rx FC 5 Adj:", "12", TuneAdjust::Fc, "RSSI Voltage:", std::nullopt, TuneDiag::Rssi},
-        {TuneStep::RxGain, TuneTest::RxGain, TuneGroup::None, "Rx Gain Adj:", "128", TuneAdjust::RxGain, "RSSI dBm:", std::nullopt, TuneDiag::Rssi},
-        {TuneStep::RssiCal, TuneTest::RssiCal, TuneGroup::None, "xxxx Adj:", "0", TuneAdjust::Fc, "RSSI A/D:", std::nullopt, TuneDiag::Rssi},
-        {TuneStep::VerifyIntro, TuneTest::None, TuneGroup::Verify, "xxxx Adj:", "0", TuneAdjust::Fc, "xxxx", "0", TuneDiag::None},
-        {TuneStep::PowerVerifyReading, TuneTest::PowerVerify, TuneGroup::None, "xxxx Adj:", "0", TuneAdjust::Fc, "Fwd Pwr:", std::nullopt, TuneDiag::ForwardPower},
+        {TuneStep::Start, TuneTest::None, TuneGroup::None, "xxxx Adj:", "0", AdjustValue::CnFc, "xxxx", "0", TuneDiag::None},
+        {TuneStep::TxIntro, TuneTest::None, TuneGroup::Tx, "xxxx Adj:", "0", AdjustValue::CnFc, "xxxx", "0", TuneDiag::None},
+        {TuneStep::TcxoKeyed, TuneTest::Tcxo, TuneGroup::None, "xxxx Adj:", std::nullopt, AdjustValue::CnFc, "xxxx", std::nullopt, TuneDiag::None},
+        {TuneStep::PowerCalReady, TuneTest::PowerCal, TuneGroup::None, "Power Adj:", "166", AdjustValue::Power, "Fwd Pwr:", "0.00 W", TuneDiag::ForwardPower},
+        {TuneStep::PowerCalKeyed, TuneTest::PowerCal, TuneGroup::None, "Power Adj:", "166", AdjustValue::Power, "Fwd Pwr:", std::nullopt, TuneDiag::ForwardPower},
+        {TuneStep::ModBalanceReady, TuneTest::ModBalance, TuneGroup::None, "Modulation Adj:", "90", AdjustValue::ModFlatness, "xxxx", "0", TuneDiag::None},
+        {TuneStep::DeviationReady, TuneTest::Deviation, TuneGroup::None, "Deviation Adj:", "0", AdjustValue::TxDeviation, "xxxx", "0", TuneDiag::None},
+        {TuneStep::DeviationKeyed, TuneTest::Deviation, TuneGroup::None, "Deviation Adj:", "96", AdjustValue::TxDeviation, "xxxx", std::nullopt, TuneDiag::None},
+        {TuneStep::TxFc8Ready, TuneTest::TxFc8, TuneGroup::None, "Tx FC 8 Adj:", "12", AdjustValue::CnFc, "xxxx", "0", TuneDiag::None},
+        {TuneStep::RxIntro, TuneTest::None, TuneGroup::Rx, "xxxx Adj:", "0", AdjustValue::CnFc, "xxxx", "0", TuneDiag::None},
+        {TuneStep::AutoFrontEnd, TuneTest::AutoFrontEnd, TuneGroup::None, "xxxx Adj:", "127", AdjustValue::CnFc, "xxxx", std::nullopt, TuneDiag::None},
+        {TuneStep::FrontEnd, TuneTest::FrontEnd, TuneGroup::None, "Front-End Adj:", "127", AdjustValue::FrontEnd, "RSSI Voltage:", std::nullopt, TuneDiag::Rssi},
+        {TuneStep::RxFc5, TuneTest::RxFc5, TuneGroup::None, "Rx FC 5 Adj:", "12", AdjustValue::CnFc, "RSSI Voltage:", std::nullopt, TuneDiag::Rssi},
+        {TuneStep::RxGain, TuneTest::RxGain, TuneGroup::None, "Rx Gain Adj:", "128", AdjustValue::RxGain, "RSSI dBm:", std::nullopt, TuneDiag::Rssi},
+        {TuneStep::RssiCal, TuneTest::RssiCal, TuneGroup::None, "xxxx Adj:", "0", AdjustValue::CnFc, "RSSI A/D:", std::nullopt, TuneDiag::Rssi},
+        {TuneStep::VerifyIntro, TuneTest::None, TuneGroup::Verify, "xxxx Adj:", "0", AdjustValue::CnFc, "xxxx", "0", TuneDiag::None},
+        {TuneStep::PowerVerifyReading, TuneTest::PowerVerify, TuneGroup::None, "xxxx Adj:", "0", AdjustValue::CnFc, "Fwd Pwr:", std::nullopt, TuneDiag::ForwardPower},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(StepNumber(c.step));
         // Another value before, so the step is seen to set it.
-        w.adjustIndex = c.adjustIndex == TuneAdjust::Fc ? TuneAdjust::RxGain : TuneAdjust::Fc;
+        w.adjustIndex = c.adjustIndex == AdjustValue::CnFc ? AdjustValue::RxGain : AdjustValue::CnFc;
         w.diagIndex = c.diagIndex == TuneDiag::None ? TuneDiag::Rssi : TuneDiag::None;
         const TuneScreen s = Render(c.step);
         EXPECT_EQ(s.highlightTest, c.test);
@@ -241,14 +241,14 @@ TEST_F(StepScreens, StartScreenEndsTheTestAndAStepOutsideRendersNothing) {
     EXPECT_EQ(w.currentTest, TuneTest::None);
     EXPECT_EQ(s.testIndex, "15");
     EXPECT_EQ(s.testState, "0");
-    w.adjustIndex = TuneAdjust::Power;
+    w.adjustIndex = AdjustValue::Power;
     s = Render(static_cast<TuneStep>(kTuneStepCount));
     EXPECT_FALSE(s.rendered);
     EXPECT_EQ(s.highlightTest, TuneTest::None);
     EXPECT_EQ(s.highlightGroup, TuneGroup::None);
     EXPECT_EQ(s.description, std::nullopt);
     EXPECT_EQ(s.testState, "29");
-    EXPECT_EQ(w.adjustIndex, TuneAdjust::Power);
+    EXPECT_EQ(w.adjustIndex, AdjustValue::Power);
 }
 
 // The engineering display shows a step's and a test's number: each keeps the number it had.

@@ -56,7 +56,7 @@ formEngTest::formEngTest(AppContext& ctx, QWidget* parent)
     left->addLayout(m);
 
     BuildAdjustments(this, ctx.state.locale,
-                     "&Direct Adjust:", [this](AdjustSelect a) { dialogue_->AdjustSelectChanged(a); });
+                     "&Direct Adjust:", [this](AdjustValue a) { dialogue_->AdjustSelectChanged(a); });
     left->addWidget(frameAdjustments);
 
     diags = BuildDiagnosticsFrame(this, "&Select:", "Di&ag En:", "C&lear", false);
@@ -154,12 +154,12 @@ void formEngTest::Form_Unload() {
 }
 
 bool formEngTest::HandleKey(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && textDirectDac->hasFocus()) {
+    const KeyStroke key = PanelKeyStroke(*e);
+    if (key.code == KeyCode::Enter && textDirectDac->hasFocus()) {
         dialogue_->DirectAdjust(textDirectDac->text().toInt());
         return true;
     }
-    const int code = PanelKeyCode(*e);
-    return code != 0 && code != keyEnter && dialogue_->KeyDown(code, PanelModifiers(*e));
+    return key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key);
 }
 
 bool formEngTest::eventFilter(QObject* watched, QEvent* event) {

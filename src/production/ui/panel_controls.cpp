@@ -89,14 +89,15 @@ void PanelControlSet::BuildSynthesizer(QWidget* window) {
 }
 
 void PanelControlSet::BuildAdjustments(QWidget* window, const LocaleInfo& locale, const char* directCaption,
-                                       std::function<void(AdjustSelect)> selected) {
+                                       std::function<void(AdjustValue)> selected) {
     frameAdjustments = new QGroupBox("Adjustments:", window);
     frameAdjustments->setObjectName("frameAdjustments");
     auto* al = new QGridLayout(frameAdjustments);
     al->setVerticalSpacing(2);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kAdjustValueCount; ++i) {
+        const AdjustValue adjust = *AdjustValueAt(i);
         QRadioButton* option = nullptr;
-        if (i < 7) {
+        if (adjust != AdjustValue::CnFc) {
             option = optionAdjSelect[static_cast<std::size_t>(i)] = new QRadioButton(kAdjustCaptions[i], frameAdjustments);
             option->setObjectName(QString("optionAdjSelect_%1").arg(i));
         } else {
@@ -108,11 +109,11 @@ void PanelControlSet::BuildAdjustments(QWidget* window, const LocaleInfo& locale
             PlainValue(frameAdjustments, kAdjustLabelNames[i], "0", "-128");
         al->addWidget(option, i % 4, (i / 4) * 2);
         al->addWidget(value, i % 4, (i / 4) * 2 + 1);
-        QObject::connect(option, &QRadioButton::toggled, window, [selected, i](bool on) {
-            if (on) selected(static_cast<AdjustSelect>(i));
+        QObject::connect(option, &QRadioButton::toggled, window, [selected, adjust](bool on) {
+            if (on) selected(adjust);
         });
     }
-    optionAdjSelect[4]->setChecked(true);
+    optionAdjSelect[static_cast<std::size_t>(AdjustValue::Power)]->setChecked(true);
     textDirectDac = new NumBox(locale, frameAdjustments);
     textDirectDac->setObjectName("textDirectDac");
     textDirectDac->setNumType(NumBox::numSigned);

@@ -48,7 +48,7 @@ struct PanelControlSet {
     // The seven adjust options, the CN/FC option, their value labels and the direct value with
     // its Send button; `selected` hears the operator's choice of an option.
     void BuildAdjustments(QWidget* window, const LocaleInfo& locale, const char* directCaption,
-                          std::function<void(AdjustSelect)> selected);
+                          std::function<void(AdjustValue)> selected);
 };
 
 // Selects the entry with the data without running the list's handlers, or none when the list
@@ -101,8 +101,9 @@ protected:
     void SetCnFcEnabled(bool on) override {
         if (optionCnFcAdjSelect) optionCnFcAdjSelect->setEnabled(on);
     }
-    void SelectAdjust(AdjustSelect select) override {
-        QRadioButton* o = select == adjCnFc ? optionCnFcAdjSelect : optionAdjSelect[static_cast<std::size_t>(select)];
+    void SelectAdjust(AdjustValue select) override {
+        QRadioButton* o = select == AdjustValue::CnFc ? optionCnFcAdjSelect
+                                                      : optionAdjSelect[static_cast<std::size_t>(select)];
         if (!o) return;
         const QSignalBlocker block(o);
         o->setChecked(true);

@@ -1,6 +1,6 @@
 #pragma once
 // What the production windows share: their window host, the diagnostics group of the test
-// panels, the translation of Qt keys into the panels' key codes and the creation of the windows.
+// panels, the translation of Qt keys into the panels' key strokes and the creation of the windows.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include "production/panel_support.h"
 #include "production/test_panel.h"
 #include "programming/dialogue_support.h"
+#include "radio/tune_math.h"
 #include "ui/dialogue_window.h"
 
 class QCheckBox;
@@ -45,9 +46,9 @@ DiagnosticsFrame BuildDiagnosticsFrame(QWidget* parent, const char* selectCaptio
                                        const char* clearCaption, bool levelBar);
 void ShowDiagnosticsTexts(const DiagnosticsFrame& f, const DiagnosticsTexts& t);
 
-// The panels' key code of a Qt key (0 for keys they do not use) and the modifier bits.
-int PanelKeyCode(const QKeyEvent& e);
-int PanelModifiers(const QKeyEvent& e);
+// A Qt key as the panels and calibration windows take it (KeyCode::Other for keys they do not
+// use), with the modifiers held.
+KeyStroke PanelKeyStroke(const QKeyEvent& e);
 
 // The production windows on the window host: a panel or calibration dialogue, which asks its
 // window about the window itself besides its view (PanelHost, answered here).

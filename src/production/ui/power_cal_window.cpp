@@ -38,8 +38,8 @@ void formProgPwr::Form_Load() {
 bool formProgPwr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
-        const int code = PanelKeyCode(*e);
-        if (code != 0 && code != keyEnter && dialogue_->KeyDown(code, PanelModifiers(*e))) return true;
+        const KeyStroke key = PanelKeyStroke(*e);
+        if (key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key)) return true;
     }
     return ToolWindowBase::eventFilter(watched, event);
 }

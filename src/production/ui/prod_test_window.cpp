@@ -88,7 +88,7 @@ formProdTest::formProdTest(AppContext& ctx, QWidget* parent)
     left->addLayout(modes);
 
     BuildAdjustments(this, ctx.state.locale,
-                     "D&irect Adjust:", [this](AdjustSelect a) { dialogue_->AdjustSelectChanged(a); });
+                     "D&irect Adjust:", [this](AdjustValue a) { dialogue_->AdjustSelectChanged(a); });
     left->addWidget(frameAdjustments);
 
     // Diagnostics, key help, Close.
@@ -191,15 +191,15 @@ void formProdTest::SyncFromDialogue() {
 }
 
 bool formProdTest::HandleKey(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const KeyStroke key = PanelKeyStroke(*e);
+    if (key.code == KeyCode::Enter) {
         if (textDirectDac->hasFocus()) {
             dialogue_->DirectValue(textDirectDac->text().toInt());
             return true;
         }
         return false;
     }
-    const int code = PanelKeyCode(*e);
-    return code != 0 && dialogue_->KeyDown(code, PanelModifiers(*e));
+    return key.code != KeyCode::Other && dialogue_->KeyDown(key);
 }
 
 bool formProdTest::eventFilter(QObject* watched, QEvent* event) {

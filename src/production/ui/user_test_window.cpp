@@ -83,8 +83,8 @@ void formUserTest::Form_Load() {
 }
 
 bool formUserTest::HandleKey(QKeyEvent* e) {
-    const int code = PanelKeyCode(*e);
-    return code != 0 && code != keyEnter && dialogue_->KeyDown(code, PanelModifiers(*e));
+    const KeyStroke key = PanelKeyStroke(*e);
+    return key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key);
 }
 
 bool formUserTest::eventFilter(QObject* watched, QEvent* event) {

@@ -20,8 +20,8 @@
 #include "wiring/tool_window_ids.h"
 #include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
+#include "radio/tune_math.h"
 #include "serial/class_comm.h"
-#include "tuning/tune_math.h"
 #include "tuning/tune_selection.h"
 #include "tuning/ui/captioned_grid.h"
 #include "tuning/ui/prod_freqs_window.h"
@@ -313,15 +313,17 @@ void formTune::Form_Unload() {
 
 bool formTune::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && loaded()) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        int code = 0;
-        if (k->key() == Qt::Key_PageUp) code = kKeyPageUp;
-        else if (k->key() == Qt::Key_PageDown) code = kKeyPageDown;
-        else if (k->key() == Qt::Key_F7) code = kKeyF7;
-        if (code) {
-            const auto m = k->modifiers();
-            if (dialogue_->KeyDown(code, m & Qt::ShiftModifier, m & Qt::ControlModifier, m & Qt::AltModifier))
-                return true;
+        const auto* k = static_cast<QKeyEvent*>(event);
+        KeyStroke key;
+        if (k->key() == Qt::Key_PageUp) key.code = KeyCode::PageUp;
+        else if (k->key() == Qt::Key_PageDown) key.code = KeyCode::PageDown;
+        else if (k->key() == Qt::Key_F7) key.code = KeyCode::F7;
+        if (key.code != KeyCode::Other) {
+            const Qt::KeyboardModifiers m = k->modifiers();
+            key.shift = m.testFlag(Qt::ShiftModifier);
+            key.ctrl = m.testFlag(Qt::ControlModifier);
+            key.alt = m.testFlag(Qt::AltModifier);
+            if (dialogue_->KeyDown(key)) return true;
         }
     }
     return ToolWindowBase::eventFilter(watched, event);

@@ -22,7 +22,7 @@
 #include "params/startup_defaults.h"
 #include "params/test_file.h"
 #include "radio/cal_tables.h"
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 #include "tuning/tune_test_samples.h"
 #include "tuning/ui/tune_window.h"
 #include "tuning/tune_print.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "diagnostics/diag_bench.h"
+#include "radio/tune_math.h"
 #include "tuning/tune_dialogue.h"
-#include "tuning/tune_math.h"
 #include "tuning/tune_run.h"
 
 namespace k45::test {

@@ -114,7 +114,7 @@ TEST_F(TuneWindowTest, PageKeysAnywhereInTheWindowReachTheAdjustValue) {
     TuneDialogue& d = win.dialogue();
     d.Stage([&](TuneWork& w) {
         w.currentStep = TuneStep::RxGain;
-        w.adjustIndex = TuneAdjust::RxGain;
+        w.adjustIndex = AdjustValue::RxGain;
         w.tuneRecord.rxGainAdj = 250;
     });
     QKeyEvent ctrlPgUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);

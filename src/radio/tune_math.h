@@ -1,8 +1,8 @@
 #pragma once
-// Arithmetic the tuning window shares with the production test panels: the PgUp/PgDn adjust
-// steps, the wrap of the adjust values, the rule that keeps calibration readings rising, the
-// average of four RSSI reads, and the hand-over of adjust values to and from the DAC values
-// editor.
+// Arithmetic the tuning window shares with the production test panels and the calibration
+// windows: the adjust values and the keys that step them, the wrap of the adjust values, the
+// rule that keeps calibration readings rising, the average of four RSSI reads, and the hand-over
+// of adjust values to and from the DAC values editor.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,13 +11,29 @@
 
 namespace k45 {
 
-inline constexpr int kKeyPageUp = 33;
-inline constexpr int kKeyPageDown = 34;
-inline constexpr int kKeyF7 = 118;
+// The tune-record values the adjust keys, a typed value and a partner's "AdjustN=" change, in
+// the order of the panels' options and of the partner's numbers.
+enum class AdjustValue : std::int16_t { RxGain, TxDeviation, FrontEnd, ModFlatness, Power, RssiCal, PowerCal, CnFc };
+inline constexpr int kAdjustValueCount = 8;
+static_assert(static_cast<int>(AdjustValue::CnFc) + 1 == kAdjustValueCount);
+// The value at a place of that order (an option's index, a partner's number); none outside 0..7.
+std::optional<AdjustValue> AdjustValueAt(int index);
+
+// The keys the tuning window, the panels and the calibration windows act on; Other for the rest.
+enum class KeyCode : std::int16_t { Other, Enter, PageUp, PageDown, F2, F3, F4, F5, F6, F7, F8, F9, F10 };
+// A key pressed and the modifiers held with it.
+struct KeyStroke {
+    KeyCode code = KeyCode::Other;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    // No Shift, Ctrl or Alt held.
+    bool plain() const { return !shift && !ctrl && !alt; }
+};
 
 // The step of an adjust key: PgUp 1 (Ctrl: 10), PgDn 255 (Ctrl: 246), that is -1 and -10
 // modulo 256. No step for other keys or with Shift or Alt held.
-std::optional<int> AdjustKeyStep(int keyCode, bool shift, bool ctrl, bool alt);
+std::optional<int> AdjustStep(KeyStroke key);
 
 // An unsigned 8-bit adjust value plus a step, modulo 256 (0..255 whatever the start).
 std::int16_t AdjustUnsigned(std::int16_t value, int step);

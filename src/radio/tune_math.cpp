@@ -1,13 +1,18 @@
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 #include "base/utilities.h"
 
 namespace k45 {
 
-std::optional<int> AdjustKeyStep(int keyCode, bool shift, bool ctrl, bool alt) {
-    if (shift || alt) return std::nullopt;
-    if (keyCode == kKeyPageUp) return ctrl ? 10 : 1;
-    if (keyCode == kKeyPageDown) return ctrl ? 246 : 255;
+std::optional<AdjustValue> AdjustValueAt(int index) {
+    if (index < 0 || index >= kAdjustValueCount) return std::nullopt;
+    return static_cast<AdjustValue>(index);
+}
+
+std::optional<int> AdjustStep(KeyStroke key) {
+    if (key.shift || key.alt) return std::nullopt;
+    if (key.code == KeyCode::PageUp) return key.ctrl ? 10 : 1;
+    if (key.code == KeyCode::PageDown) return key.ctrl ? 246 : 255;
     return std::nullopt;
 }
 

@@ -1,22 +1,36 @@
-// Adjust keys and their wrap, the rising-readings rule, the average of four, the DAC hand-over.
+// Adjust values by number, adjust keys and their wrap, the rising-readings rule, the average of
+// four, the DAC hand-over.
 #include <gtest/gtest.h>
 
-#include "tuning/tune_math.h"
+#include "radio/tune_math.h"
 
 namespace k45 {
 namespace {
 
+TEST(AdjustValues, ByNumberOnlyZeroToSeven) {
+    EXPECT_EQ(AdjustValueAt(0), AdjustValue::RxGain);
+    EXPECT_EQ(AdjustValueAt(4), AdjustValue::Power);
+    EXPECT_EQ(AdjustValueAt(5), AdjustValue::RssiCal);
+    EXPECT_EQ(AdjustValueAt(7), AdjustValue::CnFc);
+    EXPECT_FALSE(AdjustValueAt(-1));
+    EXPECT_FALSE(AdjustValueAt(8));
+}
+
 TEST(AdjustKeys, StepsByKeyAndModifiers) {
-    struct Case { int key; bool shift, ctrl, alt; std::optional<int> step; };
+    struct Case { KeyStroke key; std::optional<int> step; };
     const Case cases[] = {
-        {kKeyPageUp, false, false, false, 1},    {kKeyPageUp, false, true, false, 10},
-        {kKeyPageDown, false, false, false, 255}, {kKeyPageDown, false, true, false, 246},
-        {kKeyPageUp, true, false, false, std::nullopt}, {kKeyPageDown, false, true, true, std::nullopt},
-        {kKeyF7, false, false, false, std::nullopt},    {38, false, false, false, std::nullopt},
+        {{KeyCode::PageUp}, 1},
+        {{.code = KeyCode::PageUp, .ctrl = true}, 10},
+        {{KeyCode::PageDown}, 255},
+        {{.code = KeyCode::PageDown, .ctrl = true}, 246},
+        {{.code = KeyCode::PageUp, .shift = true}, std::nullopt},
+        {{.code = KeyCode::PageDown, .ctrl = true, .alt = true}, std::nullopt},
+        {{KeyCode::F7}, std::nullopt},
+        {{KeyCode::Other}, std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(AdjustKeyStep(c.key, c.shift, c.ctrl, c.alt), c.step);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(AdjustStep(cases[i].key), cases[i].step);
     }
 }
 
