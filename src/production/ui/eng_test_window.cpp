@@ -16,6 +16,7 @@
 #include "base/ini_routines.h"
 #include "model/app_state.h"
 #include "platform/qt/qt_text.h"
+#include "ui/key_stroke.h"
 #include "ui/combo_fillers.h"
 #include "ui/control_kit.h"
 #include "ui/window_utils.h"
@@ -154,7 +155,7 @@ void formEngTest::Form_Unload() {
 }
 
 bool formEngTest::HandleKey(QKeyEvent* e) {
-    const KeyStroke key = PanelKeyStroke(*e);
+    const KeyStroke key = KeyStrokeOf(*e);
     if (key.code == KeyCode::Enter && textDirectDac->hasFocus()) {
         dialogue_->DirectAdjust(textDirectDac->text().toInt());
         return true;

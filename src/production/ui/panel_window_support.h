@@ -48,7 +48,7 @@ void ShowDiagnosticsTexts(const DiagnosticsFrame& f, const DiagnosticsTexts& t);
 
 // A Qt key as the panels and calibration windows take it (KeyCode::Other for keys they do not
 // use), with the modifiers held.
-KeyStroke PanelKeyStroke(const QKeyEvent& e);
+
 
 // The production windows on the window host: a panel or calibration dialogue, which asks its
 // window about the window itself besides its view (PanelHost, answered here).

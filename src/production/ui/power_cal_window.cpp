@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "production/ui/calibration_window_support.h"
+#include "ui/key_stroke.h"
 #include "wiring/app_context.h"
 
 namespace k45 {
@@ -38,7 +39,7 @@ void formProgPwr::Form_Load() {
 bool formProgPwr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
-        const KeyStroke key = PanelKeyStroke(*e);
+        const KeyStroke key = KeyStrokeOf(*e);
         if (key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key)) return true;
     }
     return ToolWindowBase::eventFilter(watched, event);

@@ -16,6 +16,7 @@
 #include "wiring/main_frame.h"
 #include "wiring/tool_window_ids.h"
 #include "model/app_state.h"
+#include "ui/key_stroke.h"
 #include "ui/combo_fillers.h"
 #include "ui/control_kit.h"
 #include "ui/window_utils.h"
@@ -191,7 +192,7 @@ void formProdTest::SyncFromDialogue() {
 }
 
 bool formProdTest::HandleKey(QKeyEvent* e) {
-    const KeyStroke key = PanelKeyStroke(*e);
+    const KeyStroke key = KeyStrokeOf(*e);
     if (key.code == KeyCode::Enter) {
         if (textDirectDac->hasFocus()) {
             dialogue_->DirectValue(textDirectDac->text().toInt());

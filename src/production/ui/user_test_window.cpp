@@ -12,6 +12,7 @@
 #include "wiring/app_context.h"
 #include "wiring/main_frame.h"
 #include "platform/qt/qt_text.h"
+#include "ui/key_stroke.h"
 #include "ui/control_kit.h"
 #include "ui/window_utils.h"
 
@@ -83,7 +84,7 @@ void formUserTest::Form_Load() {
 }
 
 bool formUserTest::HandleKey(QKeyEvent* e) {
-    const KeyStroke key = PanelKeyStroke(*e);
+    const KeyStroke key = KeyStrokeOf(*e);
     return key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key);
 }
 

@@ -25,6 +25,7 @@
 #include "tuning/tune_selection.h"
 #include "tuning/ui/captioned_grid.h"
 #include "tuning/ui/prod_freqs_window.h"
+#include "ui/key_stroke.h"
 #include "ui/control_kit.h"
 #include "ui/num_box.h"
 #include "ui/window_utils.h"
@@ -313,18 +314,9 @@ void formTune::Form_Unload() {
 
 bool formTune::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && loaded()) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        KeyStroke key;
-        if (k->key() == Qt::Key_PageUp) key.code = KeyCode::PageUp;
-        else if (k->key() == Qt::Key_PageDown) key.code = KeyCode::PageDown;
-        else if (k->key() == Qt::Key_F7) key.code = KeyCode::F7;
-        if (key.code != KeyCode::Other) {
-            const Qt::KeyboardModifiers m = k->modifiers();
-            key.shift = m.testFlag(Qt::ShiftModifier);
-            key.ctrl = m.testFlag(Qt::ControlModifier);
-            key.alt = m.testFlag(Qt::AltModifier);
-            if (dialogue_->KeyDown(key)) return true;
-        }
+        const KeyStroke key = KeyStrokeOf(*static_cast<QKeyEvent*>(event));
+        const bool adjustKey = key.code == KeyCode::PageUp || key.code == KeyCode::PageDown || key.code == KeyCode::F7;
+        if (adjustKey && dialogue_->KeyDown(key)) return true;
     }
     return ToolWindowBase::eventFilter(watched, event);
 }
