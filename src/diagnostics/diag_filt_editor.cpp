@@ -142,7 +142,8 @@ void DiagFiltEditor::SaveTo(const std::string& fileName) {
                             MsgIcon::Exclamation);
 }
 
-void DiagFiltEditor::OpenClicked(std::string& diaFileName, const std::string& programFolder) {
+void DiagFiltEditor::OpenClicked(const std::string& programFolder) {
+    std::string& diaFileName = windowSettings_.diaFileName;
     const auto chosen =
         dialogs_.openFile(ProposingFile(DiaRequest("Open Alarm/Filter File"), diaFileName, programFolder));
     if (!chosen || chosen->empty()) return;
@@ -155,10 +156,11 @@ void DiagFiltEditor::OpenClicked(std::string& diaFileName, const std::string& pr
     ShowLimits(alarmsShown_ ? editAlarm_ : editFilter_);
 }
 
-void DiagFiltEditor::SaveClicked(std::string& diaFileName, const std::string& programFolder) {
+void DiagFiltEditor::SaveClicked(const std::string& programFolder) {
+    const std::string& diaFileName = windowSettings_.diaFileName;
     std::error_code ec;
     if (diaFileName.empty() || !std::filesystem::exists(diaFileName, ec)) {
-        SaveAsClicked(diaFileName, programFolder);
+        SaveAsClicked(programFolder);
         return;
     }
     ApplyChanges();
@@ -166,7 +168,8 @@ void DiagFiltEditor::SaveClicked(std::string& diaFileName, const std::string& pr
     SaveTo(diaFileName);
 }
 
-void DiagFiltEditor::SaveAsClicked(std::string& diaFileName, const std::string& programFolder) {
+void DiagFiltEditor::SaveAsClicked(const std::string& programFolder) {
+    std::string& diaFileName = windowSettings_.diaFileName;
     if (!ChooseSaveFile(dialogs_, DiaRequest("Save Alarm/Filter File"), diaFileName, programFolder)) return;
     ApplyChanges();
     ShowLimits(alarmsShown_ ? editAlarm_ : editFilter_);

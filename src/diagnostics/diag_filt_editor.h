@@ -15,9 +15,18 @@ class Dialogs;
 
 inline constexpr const char* kDiagFiltCaption = "Diagnostic IDs, Alarms and Filters";
 
+// The window's own settings, kept in its settings section: the alarm/filter file in use, which
+// the file buttons open and save.
+struct DiagFiltSettings {
+    std::string diaFileName;
+};
+
 class DiagFiltEditor {
 public:
     DiagFiltEditor(DiagSettings& settings, Dialogs& dialogs, const LocaleInfo& locale);
+
+    DiagFiltSettings settings() const { return windowSettings_; }
+    void setSettings(const DiagFiltSettings& settings) { windowSettings_ = settings; }
 
     // The window's load: list from the settings, working copies clamped, the alarm set shown.
     void Load();
@@ -42,10 +51,10 @@ public:
     void ShowFilters();
 
     void ApplyChanges();
-    // File buttons; diaFileName is the window's current file.
-    void OpenClicked(std::string& diaFileName, const std::string& programFolder);
-    void SaveClicked(std::string& diaFileName, const std::string& programFolder);
-    void SaveAsClicked(std::string& diaFileName, const std::string& programFolder);
+    // File buttons on the settings' current file; the file chosen replaces it.
+    void OpenClicked(const std::string& programFolder);
+    void SaveClicked(const std::string& programFolder);
+    void SaveAsClicked(const std::string& programFolder);
     // OK and Cancel close the window from code, which asks before closing.
     void CloseFromCode();
 
@@ -61,6 +70,7 @@ private:
     void SaveTo(const std::string& fileName);
 
     DiagSettings& settings_;
+    DiagFiltSettings windowSettings_;
     Dialogs& dialogs_;
     LocaleInfo locale_;
     std::vector<std::string> ids_;

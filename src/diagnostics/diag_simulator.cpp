@@ -151,10 +151,8 @@ void DiagSimulator::ResetSimulation() {
     ShowCount();
 }
 
-void DiagSimulator::Start(const SimSettings& s) {
-    if (state_.testState != SimTestState::Idle) return;
-    state_.packetDelay = s.packetDelay;
-    timerTestTx_->setInterval(s.packetDelay);
+void DiagSimulator::setSettings(const SimSettings& s) {
+    settings_ = s;
     state_.packetsToSend = s.packetsToSend;
     state_.masterId = s.masterId;
     state_.startId = s.startId;
@@ -163,6 +161,14 @@ void DiagSimulator::Start(const SimSettings& s) {
         state_.channels[i].start = s.starts[i];
         state_.channels[i].end = s.ends[i];
     }
+}
+
+void DiagSimulator::Start(const SimSettings& s) {
+    if (state_.testState != SimTestState::Idle) return;
+    setSettings(s);
+    if (s.packetDelayIndex >= 0 && s.packetDelayIndex < kSimDelayEntries)
+        state_.packetDelay = static_cast<std::int16_t>(s.packetDelayIndex * kSimDelayStepMs);
+    timerTestTx_->setInterval(state_.packetDelay);
     ResetSimulation();
     if (s.online) {
         state_.testState = SimTestState::Online;

@@ -54,10 +54,18 @@ struct SimState {
     void StepChannels();
 };
 
-// What the operator set in the window, taken at Start.
+// The delay list between online packets: entry k is k steps of 125 ms, 0 to 5 s.
+inline constexpr int kSimDelayStepMs = 125;
+inline constexpr int kSimDelayEntries = 41;
+
+// The operator's settings: what the window shows at a load and keeps in its settings section,
+// and what a Start takes.
 struct SimSettings {
-    bool online = true;
-    std::int16_t packetDelay = 0;
+    bool online = true;          // the online packet stream, else the offline responder
+    bool secondaryPort = false;  // the simulator's port
+    // The chosen entry of the delay list; outside it none is chosen, and a Start keeps the delay
+    // it had.
+    std::int16_t packetDelayIndex = 0;
     std::int32_t packetsToSend = 0;
     std::uint32_t masterId = 0;
     std::uint32_t startId = 0;
@@ -103,7 +111,12 @@ public:
     DiagSimulator(const DiagSimulator&) = delete;
     DiagSimulator& operator=(const DiagSimulator&) = delete;
 
-    SimState& state() { return state_; }
+    // The settings last set or taken by a Start. Setting them puts the packet limit, the IDs and
+    // the value ranges in force at once (Clear resets the simulation to them); the delay and the
+    // kind of test are taken at Start, the port by SelectPort.
+    SimSettings settings() const { return settings_; }
+    void setSettings(const SimSettings& settings);
+    // The simulation as it runs, for the window to show.
     const SimState& state() const { return state_; }
 
     // Registers for transmit-complete and lines on the chosen one of the program's ports, off
@@ -111,7 +124,6 @@ public:
     void SelectPort(bool useSecondary);
     // Off the lists of the program's present ports (a port replaced since is gone with its lists).
     void DeRegisterAll();
-    classComm* port() const { return port_; }
 
     // The window loads: no test runs, no packet counted yet.
     void Load();
@@ -119,6 +131,8 @@ public:
     void Activate();
     // The window unloads: the test ends without a word to the window, the ports let go.
     void Unload();
+    // With no test running: takes the settings (setSettings) and the chosen delay, resets the
+    // simulation and starts the online stream or the offline responder.
     void Start(const SimSettings& settings);
     void Stop();
     void Clear();
@@ -157,6 +171,7 @@ private:
     Parts app_;
     const PortSlots& ports_;
     DiagSimulatorView& view_;
+    SimSettings settings_;
     SimState state_;
     classComm* port_ = nullptr;
     std::unique_ptr<Timer> timerTestTx_;

@@ -63,7 +63,7 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
       services_(links.services),
       links_(links),
       port_(links.ports.classCommPrimary),
-      settings_(settings),
+      diagSettings_(settings),
       view_(view),
       exchange_(links.services.scheduler, kAckResponseMs,
                 {.port = [this] { return port_; },
@@ -106,10 +106,10 @@ void LinkTestEngine::Load() {
     ClearClicked();
     primary_().RegisterForSRecord(this);
     primary_().RegisterForRxCrLf(this);
-    numberOfBlocks_ = loadSettings_.numberOfBlocks;
+    numberOfBlocks_ = settings_.numberOfBlocks;
     d_.numOfBlocks = WholeText(numberOfBlocks_);
-    SetBlockDelay(loadSettings_.blockDelay);
-    SetBlockSize(loadSettings_.blockSize);
+    SetBlockDelay(settings_.blockDelay);
+    SetBlockSize(settings_.blockSize);
 }
 
 void LinkTestEngine::Activate() {
@@ -139,7 +139,7 @@ void LinkTestEngine::Activate() {
 void LinkTestEngine::Unload() {
     if (!load_.loaded()) return;
     load_.End();
-    loadSettings_ = {numberOfBlocks_, static_cast<std::int16_t>(d_.blockDelay), static_cast<std::int16_t>(d_.blockSize)};
+    settings_ = {numberOfBlocks_, static_cast<std::int16_t>(d_.blockDelay), static_cast<std::int16_t>(d_.blockSize)};
     exchange_.Stop();
     exchange_.GiveUp();
     timerTestTx_->setEnabled(false);
@@ -172,8 +172,8 @@ void LinkTestEngine::FillRemoteIdList() {
     std::uint32_t local = 0;
     // Before the first parameter read there is no local ID: nothing to leave out but 0.
     (void)ParseUnitIdItem(d_.localId, local);
-    for (int i = 0; i < settings_.filterIdCount && i < kMaxFilterIds; ++i) {
-        const std::uint32_t id = settings_.filterIds[static_cast<std::size_t>(i)];
+    for (int i = 0; i < diagSettings_.filterIdCount && i < kMaxFilterIds; ++i) {
+        const std::uint32_t id = diagSettings_.filterIds[static_cast<std::size_t>(i)];
         if (id == local || id == 0) continue;
         const std::string text = std::to_string(id);
         if (std::find(d_.remoteIds.begin(), d_.remoteIds.end(), text) == d_.remoteIds.end()) d_.remoteIds.push_back(text);

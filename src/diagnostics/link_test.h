@@ -73,7 +73,8 @@ struct LinkTestDisplay {
     bool settingsEnabled = true;
 };
 
-// What a load starts with: the settings kept from the last unload (and the window's settings).
+// The window's own settings, kept in its settings section: what a load starts with (those of the
+// last unload).
 struct LinkTestSettings {
     double numberOfBlocks = 0;
     std::int16_t blockDelay = 4;
@@ -107,10 +108,11 @@ public:
     LinkTestEngine(const LinkTestEngine&) = delete;
     LinkTestEngine& operator=(const LinkTestEngine&) = delete;
 
-    // Loads with loadSettings(); the unload keeps the ones in use for the next load.
+    // Load takes the settings; the unload keeps the ones in use for the next load.
+    LinkTestSettings settings() const { return settings_; }
+    void setSettings(const LinkTestSettings& settings) { settings_ = settings; }
+
     void Load();
-    const LinkTestSettings& loadSettings() const { return loadSettings_; }
-    void SetLoadSettings(const LinkTestSettings& settings) { loadSettings_ = settings; }
     void Activate();
     void Unload();
     bool loaded() const { return load_.loaded(); }
@@ -163,12 +165,12 @@ private:
     const DialogueLinks links_;  // for the main window's services
     classComm* const& port_;  // the services' primary slot
     classComm& primary_() const { return *port_; }
-    const DiagSettings& settings_;
+    const DiagSettings& diagSettings_;
     LinkTestView& view_;
     // The requests and their acknowledgements; its timer is the response timer (one tick).
     ReplyExchange exchange_;
     std::unique_ptr<Timer> timerTestTx_;
-    LinkTestSettings loadSettings_;
+    LinkTestSettings settings_;
     LinkTestDisplay d_;
     // A box (the port's own included) runs a loop of its own, under which the window may close.
     LoadToken load_;

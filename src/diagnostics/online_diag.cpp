@@ -26,7 +26,7 @@ OnlineDiagDialogue::OnlineDiagDialogue(DialogueLinks links, const DiagSettings& 
       services_(links.services),
       links_(links),
       port_(links.ports.classCommPrimary),
-      settings_(settings),
+      diagSettings_(settings),
       view_(view),
       silenceTimer_(links.services.scheduler->createTimer()) {
     silenceTimer_->setInterval(kSilenceMs);
@@ -52,9 +52,9 @@ void OnlineDiagDialogue::Load() {
     Clear();
     filterMode_ = IdFilterMode::Off;
     grid_.SetSlotted(false);
-    if (loadOptions_.idSelected) SetFilterMode(IdFilterMode::Selected);
-    if (loadOptions_.idList) SetFilterMode(IdFilterMode::List);
-    if (loadOptions_.slotted) SetSlotted(true);
+    if (settings_.idSelected) SetFilterMode(IdFilterMode::Selected);
+    if (settings_.idList) SetFilterMode(IdFilterMode::List);
+    if (settings_.slotted) SetSlotted(true);
 }
 
 void OnlineDiagDialogue::Activate() {
@@ -116,7 +116,7 @@ void OnlineDiagDialogue::RxRawData(const std::string& rxStr) {
 }
 
 void OnlineDiagDialogue::OnPacket(const std::uint8_t* packet) {
-    const auto r = DecodeOnlinePacket(packet, settings_.alarmLimits, settings_.filterLimits,
+    const auto r = DecodeOnlinePacket(packet, diagSettings_.alarmLimits, diagSettings_.filterLimits,
                                       services_.scheduler->wallClockSeconds());
     if (!r) {
         if (modes_.engineerMode) {
@@ -131,7 +131,7 @@ void OnlineDiagDialogue::OnPacket(const std::uint8_t* packet) {
 }
 
 void OnlineDiagDialogue::ShowRecord(const OnlineDiagRecord& r) {
-    if (filterMode_ == IdFilterMode::Off || PassesIdFilter(r, filterMode_, settings_, comboText())) {
+    if (filterMode_ == IdFilterMode::Off || PassesIdFilter(r, filterMode_, diagSettings_, comboText())) {
         grid_.Display(r);
         gridDirty_ = true;
     }
@@ -164,7 +164,7 @@ void OnlineDiagDialogue::SelectFilterEntry(int index) {
 
 void OnlineDiagDialogue::FillFilterIdCombo() {
     const int noted = filterSelected_;
-    filterEntries_ = FilterIdEntries(settings_);
+    filterEntries_ = FilterIdEntries(diagSettings_);
     int sel = noted < 0 ? 0 : noted;
     if (sel >= static_cast<int>(filterEntries_.size())) sel = static_cast<int>(filterEntries_.size()) - 1;
     filterSelected_ = sel;
@@ -177,7 +177,8 @@ void OnlineDiagDialogue::RedisplayHistory() {
     const int n = history_.count();
     for (int i = 0; i < n; ++i) {
         const OnlineDiagRecord& r = history_.at(i);
-        if (filterMode_ == IdFilterMode::Off || PassesIdFilter(r, filterMode_, settings_, comboText())) grid_.Display(r);
+        if (filterMode_ == IdFilterMode::Off || PassesIdFilter(r, filterMode_, diagSettings_, comboText()))
+            grid_.Display(r);
         if (n > 1 && (i % 256 == 0 || i == n - 1)) view_.SetProgress(100 * i / (n - 1));
     }
     view_.SetProgress(0);
@@ -206,12 +207,12 @@ bool OnlineDiagDialogue::Save(const std::string& path, SaveMode mode, std::strin
     return ok;
 }
 
-void OnlineDiagDialogue::SaveClicked(std::string& saveFileName) {
+void OnlineDiagDialogue::SaveClicked() {
     Dialogs& dialogs = *services_.dialogs;
     // The file dialog and the boxes run loops of their own, under which the window may close:
     // the grid of another load is never written.
     const LoadToken::Value token = load_.Take();
-    const auto chosen = ChooseDiagnosticsFile(dialogs, saveFileName, files_.places.programFolder);
+    const auto chosen = ChooseDiagnosticsFile(dialogs, settings_.saveFile, files_.places.programFolder);
     if (!load_.Still(token)) return;
     if (chosen) {
         if (grid_.rowsUsed() == 0) {

@@ -33,11 +33,13 @@ public:
     virtual void SetProgress(int percent) = 0;
 };
 
-// The filter and display options a load starts with (the window keeps those of the last unload).
-struct OnlineLoadOptions {
+// The window's own settings, kept in its settings section: the filter and display options a
+// load starts with (those of the last unload) and the save file last chosen.
+struct OnlineDiagSettings {
     bool idList = false;
     bool idSelected = false;
     bool slotted = false;
+    std::string saveFile;
 };
 
 // The rate of the raw output by the modem's family and data-rate index.
@@ -63,10 +65,12 @@ public:
     OnlineDiagDialogue(const OnlineDiagDialogue&) = delete;
     OnlineDiagDialogue& operator=(const OnlineDiagDialogue&) = delete;
 
-    // Load with the filter and display options of loadOptions().
+    // Load takes the filter and display options of the settings; the unload keeps the ones in
+    // use, and the Save button the file chosen.
+    OnlineDiagSettings settings() const { return settings_; }
+    void setSettings(const OnlineDiagSettings& settings) { settings_ = settings; }
+
     void Load();
-    const OnlineLoadOptions& loadOptions() const { return loadOptions_; }
-    void SetLoadOptions(const OnlineLoadOptions& options) { loadOptions_ = options; }
     void Activate();
     void Unload();
     bool loaded() const { return load_.loaded(); }
@@ -87,9 +91,9 @@ public:
     void GridScrolled(int topRow) { grid_.SetTopRow(topRow); }
     // Writes the grid; Create / Overwrite / Append as the operator chose.
     [[nodiscard]] bool Save(const std::string& path, SaveMode mode, std::string* error);
-    // The Save button: file dialog (the chosen name replaces saveFileName), the empty-grid
-    // message, the question for an existing file, the write; a failed write is shown.
-    void SaveClicked(std::string& saveFileName);
+    // The Save button: file dialog (the chosen name replaces the settings' saveFile), the
+    // empty-grid message, the question for an existing file, the write; a failed write is shown.
+    void SaveClicked();
 
     const OnlineGrid& grid() const { return grid_; }
     const OnlineHistory& history() const { return history_; }
@@ -111,12 +115,12 @@ private:
     const DialogueLinks links_;  // for the main window's services
     classComm* const& port_;  // the services' primary slot
     classComm& primary_() const { return *port_; }
-    const DiagSettings& settings_;
+    const DiagSettings& diagSettings_;
     OnlineDiagView& view_;
     // The framer starts afresh after 300 ms without data. The raw output is no reply to any
     // command (the parameter read has its own dialogue), so this is no response time-out.
     std::unique_ptr<Timer> silenceTimer_;
-    OnlineLoadOptions loadOptions_;
+    OnlineDiagSettings settings_;
     OnlineFramer framer_;
     OnlineHistory history_;
     OnlineGrid grid_;

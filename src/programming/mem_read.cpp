@@ -102,6 +102,8 @@ void MemReadDialogue::KeepDump(bool ram) {
     else std::copy_n(dump_.begin(), kEepromBytes, eepromImage_.begin());
 }
 
+void MemReadDialogue::PortLost() { TimerResponseTick(); }
+
 void MemReadDialogue::TimerResponseTick() {
     exchange_.Stop();
     if (!load_.loaded() || readState_ == MemReadState::Idle) return;

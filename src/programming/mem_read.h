@@ -65,6 +65,9 @@ public:
     void StepAddress(int step);
 
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
+    // not at its next time-out.
+    void PortLost() override;
 
     MemReadState readState() const { return readState_; }
     // Whole 16-byte blocks of the current dump taken so far; a block that arrives again counts once.

@@ -85,6 +85,14 @@ void ParmsGetCurrentDialogue::TimerDelayTick() {
 
 void ParmsGetCurrentDialogue::TimerResponseTick() {
     if (!load_.loaded() || !view_.IsActiveChild()) return;
+    TimedOut();
+}
+
+void ParmsGetCurrentDialogue::PortLost() {
+    if (load_.loaded() && dialogueState_ != ReadWriteState::Idle) TimedOut();
+}
+
+void ParmsGetCurrentDialogue::TimedOut() {
     exchange_.Stop();
     const bool portClosed = PrimaryPortClosed(links_);
     switch (dialogueState_) {

@@ -49,6 +49,9 @@ public:
 
     void RxCrLfData(const std::string& rxStr) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
+    // not at its next time-out.
+    void PortLost() override;
 
     ReadWriteState dialogueState() const { return dialogueState_; }
     std::int16_t resendCount() const { return exchange_.resends(); }
@@ -60,6 +63,7 @@ public:
 private:
     void TimerDelayTick();
     void TimerResponseTick();
+    void TimedOut();
     void Fail(const char* text, const char* title, MsgIcon icon);
 
     DialogueLinks links_;

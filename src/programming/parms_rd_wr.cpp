@@ -264,6 +264,14 @@ void ParmsRdWrDialogue::TimerDelayTick() {
 
 void ParmsRdWrDialogue::TimerResponseTick() {
     if (!load_.loaded() || !Active()) return;
+    TimedOut();
+}
+
+void ParmsRdWrDialogue::PortLost() {
+    if (load_.loaded() && dialogueState_ != ReadWriteState::Idle) TimedOut();
+}
+
+void ParmsRdWrDialogue::TimedOut() {
     exchange_.Stop();
     const bool portClosed = PrimaryPortClosed(links_);
     switch (dialogueState_) {

@@ -80,6 +80,9 @@ public:
     // CommForm: the records and lines of the primary port.
     void RxCrLfData(const std::string& rxStr) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
+    // not at its next time-out.
+    void PortLost() override;
 
     // For the window and tests.
     ReadWriteState dialogueState() const { return dialogueState_; }
@@ -114,6 +117,7 @@ private:
     void CloseWindow();
     void TimerDelayTick();
     void TimerResponseTick();
+    void TimedOut();
 
     DialogueLinks links_;
     ParmsRdWrView& view_;

@@ -82,6 +82,14 @@ void VerReqstDialogue::TimerDelayTick() {
 
 void VerReqstDialogue::TimerResponseTick() {
     if (!load_.loaded() || !view_.IsActiveChild()) return;
+    TimedOut();
+}
+
+void VerReqstDialogue::PortLost() {
+    if (load_.loaded() && requestState_ == VerRequestState::AwaitingVersion) TimedOut();
+}
+
+void VerReqstDialogue::TimedOut() {
     exchange_.Stop();
     if (requestState_ != VerRequestState::AwaitingVersion || exchange_.Resend()) return;
     const LoadToken::Value token = load_.Take();

@@ -53,6 +53,9 @@ public:
     void Unload();
 
     void RxCrLfData(const std::string& rxStr) override;
+    // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
+    // not at its next time-out.
+    void PortLost() override;
 
     VerRequestState requestState() const { return requestState_; }
     std::int16_t resendCount() const { return exchange_.resends(); }
@@ -60,6 +63,7 @@ public:
 private:
     void TimerDelayTick();
     void TimerResponseTick();
+    void TimedOut();
 
     DialogueLinks links_;
     VerReqstView& view_;

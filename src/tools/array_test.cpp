@@ -215,9 +215,8 @@ void ArrayTestEngine::SendNextArray() {
         std::uniform_int_distribution<int> draw(1, 255);
         for (int i = 0; i < bytes; ++i) txArray_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(draw(random_));
     }
-    if (flags_.engineerMode && dribbleBitTest_)
-        for (TerminalCore* t : terminals)
-            if (t && t->loaded()) t->RxSpecial("\r\n\r\n");
+    // The dribble-bit test marks where each array starts in the terminals that show it.
+    if (flags_.engineerMode && dribbleBitTest_) links_.windows().MarkTerminals("\r\n\r\n");
     classComm& port = Port();
     const bool wasOpen = port.GetCommPortOpen();
     port.SendBuffer(txArray_.data(), bytes, TxModeOf(port.settings().txModeValue));

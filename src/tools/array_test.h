@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "serial/comm_form.h"
-#include "tools/terminal_core.h"
+#include "wiring/dialogue_links.h"
 
 namespace k45 {
 
@@ -65,10 +65,6 @@ public:
     const ArrayTestSettings& settings() const { return settings_; }
     void setSettings(const ArrayTestSettings& settings) { settings_ = settings; }
 
-    // The terminals that get the dribble-bit marks, in order: primary hex, primary ASCII,
-    // secondary hex, secondary ASCII (null where absent).
-    std::array<TerminalCore*, 4> terminals{};
-
     void Load(ArrayTestView& view);
     void Unload();
     void Activate();
@@ -86,7 +82,6 @@ public:
     bool running() const { return testRunning_; }
     std::int32_t packetsTxed() const { return packetsTxed_; }
     std::int32_t dataType() const { return dataType_; }
-    std::mt19937& random() { return random_; }
     void Abandon();
 
     // CommForm

@@ -178,8 +178,6 @@ public:
     // A stored sweep step, or nothing outside the table.
     const PacketTestResult* StoredResult(std::int32_t delay, int bytesIndex) const;
     void Abandon();
-    // Random data comes from this generator (tests seed it).
-    std::mt19937& random() { return random_; }
 
     // ---- engine operations
     void SendHostPacket();

@@ -79,7 +79,6 @@ public:
     std::int32_t kind() const { return kind_; }
     bool isAscii() const { return info_.isAscii; }
     const char* caption() const { return info_.caption; }
-    classComm& port() { return port_; }
     // Which switches the window offers: "S-Record Test" and "DMP Test", "Packet #'s", "&DDE".
     bool offersDmpAndSRecord() const;
     bool offersPacketNumbers() const;

@@ -24,6 +24,7 @@ public:
     void IncrementTestNumber(bool) override {}
     void DisplayFilenames() override {}
     void DacValuesChanged() override {}
+    void MarkTerminals(const std::string&) override {}
 };
 
 }  // namespace

@@ -44,6 +44,10 @@ public:
     // to it (the production test panel, then the tuning window), each while loaded, take them
     // (DacValuesClient). Without those windows nobody is told.
     virtual void DacValuesChanged() = 0;
+    // The array test's marker text: every loaded terminal shows it with what it received
+    // (primary hex, primary ASCII, secondary hex, secondary ASCII). Without terminals nothing is
+    // shown.
+    virtual void MarkTerminals(const std::string& text) = 0;
 
     // Version frame on the tool bar: labelVersion shows the text unchanged.
     virtual void SetFirmwareVersionLabel(const std::string& text) = 0;

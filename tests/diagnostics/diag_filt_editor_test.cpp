@@ -111,13 +111,13 @@ TEST_F(DiagFilt, SaveWritesTheFileAndAMissingFileGoesToSaveAs) {
     editor.Load();
     Add("1500");
     Add("4");
-    std::string name = home.file("gone.dia");
+    editor.setSettings({.diaFileName = home.file("gone.dia")});
     dialogs.expectSaveFile(home.file("new.dia"));
-    editor.SaveClicked(name, home.path());
-    EXPECT_EQ(name, home.file("new.dia"));
+    editor.SaveClicked(home.path());
+    EXPECT_EQ(editor.settings().diaFileName, home.file("new.dia"));
     EXPECT_EQ(dialogs.fileRequests.back().title, "Save Alarm/Filter File");
     DiagSettings back;
-    LoadDiaFile(back, LocaleInfo{".", "-"}, name);
+    LoadDiaFile(back, LocaleInfo{".", "-"}, home.file("new.dia"));
     EXPECT_EQ(back.filterIdCount, 2);
     EXPECT_EQ(back.filterIds[0], 4u);
     EXPECT_EQ(back.filterIds[1], 1500u);
@@ -125,12 +125,12 @@ TEST_F(DiagFilt, SaveWritesTheFileAndAMissingFileGoesToSaveAs) {
     // Open replaces the settings at once.
     home.write("other.dia", "[Filters]\r\nFilter IDs 00=77\r\n");
     dialogs.expectOpenFile(home.file("other.dia"));
-    editor.OpenClicked(name, home.path());
+    editor.OpenClicked(home.path());
     EXPECT_EQ(Settled(), std::vector<std::uint32_t>{77});
     EXPECT_EQ(editor.ids(), std::vector<std::string>{"77"});
     dialogs.expectOpenFile(std::nullopt);
-    editor.OpenClicked(name, home.path());
-    EXPECT_EQ(name, home.file("other.dia"));
+    editor.OpenClicked(home.path());
+    EXPECT_EQ(editor.settings().diaFileName, home.file("other.dia"));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
         if (reader.loaded()) reader.Unload();
     }
     void Open(double blocks, std::int16_t delay, std::int16_t size) {
-        link.SetLoadSettings({blocks, delay, size});
+        link.setSettings({blocks, delay, size});
         link.Load();
         link.Activate();
         ASSERT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::Idle; }, 20000));

@@ -86,7 +86,7 @@ TEST_F(LinkTest, TheTimeOutStandsStillWhileAnotherWindowIsActive) {
 }
 
 TEST_F(LinkTest, StartWaitsForTheDataBaudAndARestartDuringTheReadRuns) {
-    link.SetLoadSettings({10, 4, 10});
+    link.setSettings({10, 4, 10});
     link.Load();
     link.Activate();
     EXPECT_FALSE(link.startAvailable());
@@ -102,9 +102,9 @@ TEST_F(LinkTest, TheNextLoadStartsWithTheSettingsInUseAtTheUnload) {
     link.SetBlockDelay(300);  // beyond the scale: its end
     link.SetBlockSize(7);
     link.Unload();
-    EXPECT_EQ(link.loadSettings().numberOfBlocks, 30);
-    EXPECT_EQ(link.loadSettings().blockDelay, 240);
-    EXPECT_EQ(link.loadSettings().blockSize, 7);
+    EXPECT_EQ(link.settings().numberOfBlocks, 30);
+    EXPECT_EQ(link.settings().blockDelay, 240);
+    EXPECT_EQ(link.settings().blockSize, 7);
     link.Load();
     EXPECT_EQ(link.display().numOfBlocks, "30");
     EXPECT_EQ(link.display().blockDelay, 240);
@@ -125,7 +125,7 @@ TEST_F(LinkTest, AnInvalidRemoteIdIsRefused) {
 // local unit's own ID, and Start asked for during the read goes to a listed remote.
 TEST_F(LinkTest, TheLocalUnitsOwnIdIsNeverTheTarget) {
     SetFilterIds(settings, {305, 1000});
-    link.SetLoadSettings({10, 4, 10});
+    link.setSettings({10, 4, 10});
     link.Load();
     link.Activate();
     EXPECT_EQ(link.display().remoteText, "305");  // the local ID is not known yet

@@ -182,25 +182,25 @@ TEST_F(OnlineDiag, RejectedPacketsAreCountedOnlyInEngineeringMode) {
 
 TEST_F(OnlineDiag, SaveAsksForAnExistingFileAndSaysWhenTheGridIsEmpty) {
     OpenAndRead();
-    std::string saveName = home.file("ondiags.txt");
+    online.setSettings({.saveFile = home.file("ondiags.txt")});
     dialogs.expectSaveFile(home.file("a.txt"));
     dialogs.expectBox("There is no Online Diagnostics to save yet!");
-    online.SaveClicked(saveName);
-    EXPECT_EQ(saveName, home.file("a.txt"));
+    online.SaveClicked();
+    EXPECT_EQ(online.settings().saveFile, home.file("a.txt"));
     EXPECT_FALSE(home.exists("a.txt"));
 
     sim.Start(Stream(3, 1, 3));
     sched.advance(200);
     dialogs.expectSaveFile(home.file("a.txt"));
-    online.SaveClicked(saveName);
+    online.SaveClicked();
     const std::string first = home.read("a.txt");
     dialogs.expectSaveFile(home.file("a.txt"));
     dialogs.expectBox("already exists!", MsgAnswer::No);
-    online.SaveClicked(saveName);
+    online.SaveClicked();
     EXPECT_EQ(home.read("a.txt"), first + first);
     dialogs.expectSaveFile(home.file("a.txt"));
     dialogs.expectBox("Click No to Append data to end of file.", MsgAnswer::Cancel);
-    online.SaveClicked(saveName);
+    online.SaveClicked();
     EXPECT_EQ(home.read("a.txt"), first + first);
     EXPECT_EQ(dialogs.fileRequests.back().title, "Save Diagnostics Text File As");
     EXPECT_EQ(dialogs.fileRequests.back().fileName, "a.txt");
@@ -228,9 +228,9 @@ TEST_F(OnlineDiag, AWindowClosedUnderABoxIsNotCarriedOn) {
     sim.Start(Stream(3, 1, 3));
     sched.advance(200);
     ASSERT_EQ(online.grid().rowsUsed(), 3);
-    std::string saveName = home.file("ondiags.txt");
+    online.setSettings({.saveFile = home.file("ondiags.txt")});
     dialogs.expectSaveFile(home.file("a.txt"));
-    online.SaveClicked(saveName);
+    online.SaveClicked();
     const std::string saved = home.read("a.txt");
     dialogs.expectSaveFile(home.file("a.txt"));
     dialogs.expectBox("already exists!", MsgAnswer::Yes);
@@ -238,7 +238,7 @@ TEST_F(OnlineDiag, AWindowClosedUnderABoxIsNotCarriedOn) {
         online.Unload();
         online.Load();
     };
-    online.SaveClicked(saveName);
+    online.SaveClicked();
     dialogs.whileShown = nullptr;
     EXPECT_EQ(home.read("a.txt"), saved);
 }

@@ -199,14 +199,15 @@ TEST_F(Simulator, ADumpWhosePanelClosedUnderItsBoxSendsNothing) {
 
 TEST_F(Simulator, AnOnlineTestAnswersOnlyTheDumpAndTheEndPairCommands) {
     SimSettings s = Settings(true);
-    s.packetDelay = 125;
+    s.packetDelayIndex = 1;  // 125 ms
     s.packetsToSend = 1;
     sim.Start(s);
     sched.advance(200);
     ASSERT_EQ(sim.state().testState, SimTestState::Idle);  // one packet, then the limit stops it
     sim.Start(s);
     EXPECT_EQ(sim.state().testState, SimTestState::Online);
-    sim.state().packetsToSend = 0;
+    s.packetsToSend = 0;  // the limit lifted while the test runs
+    sim.setSettings(s);
     const std::size_t before = fromSim().size();
     Host("?\r");
     Host("AS\r");
@@ -216,6 +217,25 @@ TEST_F(Simulator, AnOnlineTestAnswersOnlyTheDumpAndTheEndPairCommands) {
     EXPECT_NE(after.find("R9030000FC\r\nR80200FD\r\n"), std::string::npos);
     sim.Stop();
     EXPECT_EQ(sim.state().testState, SimTestState::Idle);
+}
+
+// No delay entry chosen: a Start keeps the delay it had, 0 (paced by the port) after start-up.
+TEST_F(Simulator, ADelayOutsideTheListKeepsTheDelayOfTheLastStart) {
+    SimSettings s = Settings(true);
+    auto run = [&](std::int16_t index) {
+        s.packetDelayIndex = index;
+        const std::size_t before = fromSim().size();
+        sim.Start(s);
+        sched.advance(600);
+        sim.Stop();
+        EXPECT_EQ(sim.settings().packetDelayIndex, index);  // kept as chosen, for the window to save
+        return (fromSim().size() - before) / kOnlinePacketSize;
+    };
+    EXPECT_GT(run(-1), 10u);
+    EXPECT_EQ(run(2), 3u);  // at 0, 250 and 500 ms
+    EXPECT_EQ(run(-1), 3u);
+    EXPECT_EQ(run(kSimDelayEntries), 3u);
+    EXPECT_GT(run(0), 10u);  // entry 0: no delay, paced by the port again
 }
 
 TEST_F(Simulator, OnlinePacketsStepThroughTheIdRangeUpToTheLimit) {

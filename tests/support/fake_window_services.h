@@ -28,6 +28,8 @@ struct FakeMainFrame : MainFrame {
     bool packetTest = false;
     // What the windows that take the DAC values do when told of new ones.
     std::function<void()> dacValuesTaken;
+    // What the terminals do with the array test's marker text.
+    std::function<void(const std::string&)> terminals;
 
     // ---- what was asked
     std::vector<ParmsClient*> readRequests;
@@ -45,6 +47,7 @@ struct FakeMainFrame : MainFrame {
     int dacOpens = 0;     // the DAC values editor opened
     int packetOpens = 0;  // the packet test asked for, whether or not there is one
     int dacChanges = 0;   // the DAC values editor's OK told the windows of new values
+    std::vector<std::string> terminalMarks;
     std::vector<ToolForm*> opened;
     std::vector<ToolForm*> shown;
     std::vector<ToolForm*> focused;
@@ -90,6 +93,10 @@ struct FakeMainFrame : MainFrame {
     void DacValuesChanged() override {
         ++dacChanges;
         if (dacValuesTaken) dacValuesTaken();
+    }
+    void MarkTerminals(const std::string& text) override {
+        terminalMarks.push_back(text);
+        if (terminals) terminals(text);
     }
     void SetFirmwareVersionLabel(const std::string& text) override {
         versionLabel = text;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_window_services.h"
 #include "tools/tools_bench.h"
 
 namespace k45::test {
@@ -150,20 +151,33 @@ TEST_F(ArrayBench, AFailedSendStopsTheRunWithThePortsMessageAndCountsNothing) {
     EXPECT_EQ(view.txed, 0);
 }
 
-TEST_F(ArrayBench, DribbleMarksGoToTheLoadedTerminalsInEngineeringMode) {
-    flags.engineerMode = true;
-    RecordingTerminalView a, b;
-    TerminalCore primaryHex(Links(), terminalHexPrimary, counters);
-    TerminalCore secondaryText(Links(), terminalTextSecondary, counters);
-    primaryHex.Load(a);
-    engine.terminals = {&primaryHex, nullptr, &secondaryText, nullptr};  // the second is not loaded
-    engine.setSettings({.dataTypeIndex = arrayBinaryPattern, .packetsToSend = 2});
-    engine.Load(view);
-    engine.SetDribbleBitTest(true);
-    engine.Start();
-    ASSERT_TRUE(sched.advanceUntil([&] { return !engine.running(); }, 10000));
-    EXPECT_EQ(a.rx, "\r\n\r\n\r\n\r\n");
-    EXPECT_EQ(b.rx, "");
+// The marks reach the terminals through the main window, one per array sent, and only in
+// engineering mode with the dribble-bit test ticked.
+TEST_F(ArrayBench, DribbleMarksAreAskedOfTheTerminalsInEngineeringModeOnly) {
+    struct Case {
+        bool engineer, dribble;
+        std::vector<std::string> marks;
+    };
+    const Case cases[] = {
+        {true, true, {"\r\n\r\n", "\r\n\r\n"}},
+        {true, false, {}},
+        {false, true, {}},
+    };
+    for (const Case& c : cases) {
+        FakeMainFrame frame;
+        mainFrame = &frame;
+        flags.engineerMode = c.engineer;
+        ArrayTestEngine dribbling(Links());
+        dribbling.setSettings({.dataTypeIndex = arrayBinaryPattern, .packetsToSend = 2});
+        dribbling.Load(view);
+        dribbling.SetDribbleBitTest(c.dribble);
+        dribbling.Start();
+        ASSERT_TRUE(sched.advanceUntil([&] { return !dribbling.running(); }, 10000));
+        EXPECT_EQ(dribbling.packetsTxed(), 2);
+        EXPECT_EQ(frame.terminalMarks, c.marks) << c.engineer << c.dribble;
+        dribbling.Unload();
+        mainFrame = nullptr;
+    }
 }
 
 }  // namespace

@@ -63,14 +63,14 @@ protected:
 
     // What an engine of the program works with: its two ports, the bench's scheduler, dialogs
     // and mode flags.
-    DialogueLinks Links() { return {state, state, state, state, ports, noMainFrame}; }
+    DialogueLinks Links() { return {state, state, state, state, ports, mainFrame}; }
     // The same with other services (a link layer).
     DialogueLinks LinksWith(const Services& services) {
-        return {state, state, state, otherServices.emplace_back(services), ports, noMainFrame};
+        return {state, state, state, otherServices.emplace_back(services), ports, mainFrame};
     }
     // The same for a program whose two ports are p and s.
     DialogueLinks LinksOn(classComm& p, classComm& s) {
-        return {state, state, state, state, otherPorts.emplace_back(PortSlots{&p, &s}), noMainFrame};
+        return {state, state, state, state, otherPorts.emplace_back(PortSlots{&p, &s}), mainFrame};
     }
 
     TempHome home;
@@ -81,7 +81,9 @@ protected:
     PortPair pair{state, sched, dialogs, cable.a(), cable.b()};
     std::unique_ptr<classComm>& primary = pair.primary;
     std::unique_ptr<classComm>& secondary = pair.secondary;
-    MainFrame* noMainFrame = nullptr;  // the engines run without windows
+    // The engines run without windows unless a test plugs in a main window (its slot is read at
+    // each use).
+    MainFrame* mainFrame = nullptr;
     PortSlots ports;
     std::deque<Services> otherServices;
     std::deque<PortSlots> otherPorts;

@@ -101,13 +101,7 @@ formDiagFilt::formDiagFilt(AppContext& ctx, SharedDiagSettings settings, QWidget
     il->addWidget(new QLabel("Short ID:", ids), 2, 0);
     il->addWidget(textShortId, 2, 1);
 
-    buttonOpen = kit::Button(this, "buttonOpen", "O&pen");
-    buttonSave = kit::Button(this, "buttonSave", "&Save");
-    buttonSaveAs = kit::Button(this, "buttonSaveAs", "Sa&ve As");
-    buttonOK = kit::Button(this, "buttonOK", "&OK");
-    buttonCancel = kit::Button(this, "buttonCancel", "&Cancel");
-    labelFilename = new QLabel(this);
-    labelFilename->setObjectName("labelFilename");
+    labelFilename = kit::Label(this, "labelFilename");
     labelFilename->setWordWrap(true);
 
     auto* file = new QHBoxLayout;
@@ -117,7 +111,13 @@ formDiagFilt::formDiagFilt(AppContext& ctx, SharedDiagSettings settings, QWidget
     layout->addWidget(limits);
     layout->addWidget(ids);
     layout->addLayout(file);
-    layout->addLayout(CentredButtons({buttonOpen, buttonSave, buttonSaveAs, buttonOK, buttonCancel}));
+    // No default button: Enter presses the focused one, as in the rest of the window.
+    layout->addLayout(FootRow({{&buttonOpen, "buttonOpen", "O&pen"},
+                               {&buttonSave, "buttonSave", "&Save"},
+                               {&buttonSaveAs, "buttonSaveAs", "Sa&ve As"},
+                               {&buttonOK, "buttonOK", "&OK"},
+                               {&buttonCancel, "buttonCancel", "&Cancel"}},
+                              {.defaultName = nullptr}));
     FocusedButtonsAnswerEnter(*this);
 
     connect(optionAlarmSelect, &QRadioButton::clicked, this, [this] {
@@ -152,17 +152,17 @@ formDiagFilt::formDiagFilt(AppContext& ctx, SharedDiagSettings settings, QWidget
         Refresh();
     });
     connect(buttonOpen, &QPushButton::clicked, this, [this] {
-        editor_.OpenClicked(diaFileName_, ctx_.state.places.programFolder);
+        editor_.OpenClicked(ctx_.state.places.programFolder);
         Refresh();
     });
     connect(buttonSave, &QPushButton::clicked, this, [this] {
         ReadBoxes();
-        editor_.SaveClicked(diaFileName_, ctx_.state.places.programFolder);
+        editor_.SaveClicked(ctx_.state.places.programFolder);
         Refresh();
     });
     connect(buttonSaveAs, &QPushButton::clicked, this, [this] {
         ReadBoxes();
-        editor_.SaveAsClicked(diaFileName_, ctx_.state.places.programFolder);
+        editor_.SaveAsClicked(ctx_.state.places.programFolder);
         Refresh();
     });
     connect(buttonOK, &QPushButton::clicked, this, [this] {
@@ -182,17 +182,19 @@ formDiagFilt::~formDiagFilt() = default;
 
 void formDiagFilt::RestoreFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::RestoreFormParameters(fileName, sectionName);
-    diaFileName_ = ProgramFile(ctx_, "filter.dia");
-    ReadIniInto(ctx_.state.locale, fileName, sectionName, "Alarm/Filter Filename", diaFileName_);
-    LoadDiaFile(*settings_, ctx_.state.locale, diaFileName_);
+    DiagFiltSettings s{.diaFileName = ProgramFile(ctx_, "filter.dia")};
+    ReadIniInto(ctx_.state.locale, fileName, sectionName, "Alarm/Filter Filename", s.diaFileName);
+    editor_.setSettings(s);
+    LoadDiaFile(*settings_, ctx_.state.locale, s.diaFileName);
 }
 
 void formDiagFilt::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
     if (!wasLoaded_) return;
-    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Alarm/Filter Filename", diaFileName_);
+    const DiagFiltSettings s = editor_.settings();
+    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Alarm/Filter Filename", s.diaFileName);
     std::string error;
-    if (!SaveDiaFile(*settings_, diaFileName_, &error) && ctx_.state.dialogs)
+    if (!SaveDiaFile(*settings_, s.diaFileName, &error) && ctx_.state.dialogs)
         ctx_.state.dialogs->messageBox("The alarm/filter file could not be saved.\r\n" + error, kDiagFiltCaption,
                                        MsgButtons::OK, MsgIcon::Exclamation);
 }
@@ -220,7 +222,7 @@ void formDiagFilt::Refresh() {
     textShortId->setText(QText(editor_.shortIdText()));
     if (textFilterID->text().isEmpty()) textFilterID->setText(QText(editor_.idEntryText()));
     // The name as it is: in other letters it would name another file.
-    labelFilename->setText(QText(diaFileName_));
+    labelFilename->setText(QText(editor_.settings().diaFileName));
 }
 
 }  // namespace k45

@@ -27,8 +27,6 @@ public:
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
     void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
-    DiagFiltEditor& editor() { return editor_; }
-
     QRadioButton* optionAlarmSelect = nullptr;
     QRadioButton* optionFilterSelect = nullptr;
     std::array<NumBox*, 10> limitBoxes{};  // textLoRssi, textHiRssi, ... textHiRevP
@@ -53,7 +51,6 @@ private:
 
     SharedDiagSettings settings_;
     DiagFiltEditor editor_;
-    std::string diaFileName_;
 };
 
 }  // namespace k45

@@ -91,10 +91,10 @@ formDiagTst::formDiagTst(AppContext& ctx, QWidget* parent)
     auto* grid = new QGridLayout;
     comboPacketDelay = new QComboBox(this);
     comboPacketDelay->setObjectName("comboPacketDelay");
-    for (int k = 0; k <= 40; ++k) {
+    for (int k = 0; k < kSimDelayEntries; ++k) {
         char text[16];
-        std::snprintf(text, sizeof text, "%.3f", k * 0.125);
-        comboPacketDelay->addItem(text, k * 125);
+        std::snprintf(text, sizeof text, "%.3f", k * kSimDelayStepMs / 1000.0);
+        comboPacketDelay->addItem(text, k * kSimDelayStepMs);
     }
     textNumOfPackets = NumberBox(ctx.state.locale, this, this, "textNumOfPackets", 10, 2147483647.0);
     grid->addWidget(BuddyCaption("Diag &Delay (s):", comboPacketDelay), 0, 0);
@@ -178,81 +178,73 @@ void formDiagTst::Lock(bool running) {
 }
 
 SimSettings formDiagTst::ReadBoxes() const {
-    const SimState& st = dialogue().state();
-    SimSettings s;
+    // A box that does not hold a number keeps the setting's value.
+    SimSettings s = dialogue().settings();
     s.online = optionOnline->isChecked();
-    s.packetDelay = comboPacketDelay->currentIndex() >= 0
-                        ? static_cast<std::int16_t>(comboPacketDelay->currentData().toInt())
-                        : st.packetDelay;
-    // A box that does not hold a number keeps the field's value.
+    s.secondaryPort = optionSecondaryComm->isChecked();
+    s.packetDelayIndex = static_cast<std::int16_t>(comboPacketDelay->currentIndex());
     std::uint32_t v = 0;
-    s.packetsToSend = ParseUnitIdItem(textNumOfPackets->text().toStdString(), v) && v <= 2147483647U
-                          ? static_cast<std::int32_t>(v)
-                          : st.packetsToSend;
-    const std::uint32_t ids[3] = {st.masterId, st.startId, st.endId};
-    std::uint32_t out[3];
-    for (int i = 0; i < 3; ++i)
-        out[i] = ParseUnitIdItem(idBoxes[static_cast<std::size_t>(i)]->text().toStdString(), v) ? v : ids[i];
-    s.masterId = out[0];
-    s.startId = out[1];
-    s.endId = out[2];
+    if (ParseUnitIdItem(textNumOfPackets->text().toStdString(), v) && v <= 2147483647U)
+        s.packetsToSend = static_cast<std::int32_t>(v);
+    std::uint32_t* ids[3] = {&s.masterId, &s.startId, &s.endId};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (ParseUnitIdItem(idBoxes[i]->text().toStdString(), v)) *ids[i] = v;
     // A value box is read as it leaves itself: a dropped ID beyond 255 is brought within the box.
-    for (int c = 0; c < 5; ++c) {
-        const SimChannel& ch = st.channels[static_cast<std::size_t>(c)];
-        s.starts[static_cast<std::size_t>(c)] =
-            ParseUnitIdItem(valueBoxes[static_cast<std::size_t>(2 * c)]->limitedText().toStdString(), v)
-                ? static_cast<std::int16_t>(v)
-                : ch.start;
-        s.ends[static_cast<std::size_t>(c)] =
-            ParseUnitIdItem(valueBoxes[static_cast<std::size_t>(2 * c + 1)]->limitedText().toStdString(), v)
-                ? static_cast<std::int16_t>(v)
-                : ch.end;
+    for (std::size_t c = 0; c < 5; ++c) {
+        if (ParseUnitIdItem(valueBoxes[2 * c]->limitedText().toStdString(), v))
+            s.starts[c] = static_cast<std::int16_t>(v);
+        if (ParseUnitIdItem(valueBoxes[2 * c + 1]->limitedText().toStdString(), v))
+            s.ends[c] = static_cast<std::int16_t>(v);
     }
     return s;
 }
 
 void formDiagTst::ShowFields() {
-    const SimState& st = dialogue().state();
-    comboPacketDelay->setCurrentIndex(packetDelayIndex_ >= 0 && packetDelayIndex_ <= 40 ? packetDelayIndex_ : -1);
-    textNumOfPackets->setText(QString::number(st.packetsToSend));
-    const std::uint32_t ids[3] = {st.masterId, st.startId, st.endId};
-    for (int i = 0; i < 3; ++i) idBoxes[static_cast<std::size_t>(i)]->setText(QString::number(ids[i]));
-    for (int c = 0; c < 5; ++c) {
-        valueBoxes[static_cast<std::size_t>(2 * c)]->setText(QString::number(st.channels[static_cast<std::size_t>(c)].start));
-        valueBoxes[static_cast<std::size_t>(2 * c + 1)]->setText(QString::number(st.channels[static_cast<std::size_t>(c)].end));
+    const SimSettings s = dialogue().settings();
+    const bool listed = s.packetDelayIndex >= 0 && s.packetDelayIndex < kSimDelayEntries;
+    comboPacketDelay->setCurrentIndex(listed ? s.packetDelayIndex : -1);
+    textNumOfPackets->setText(QString::number(s.packetsToSend));
+    const std::uint32_t ids[3] = {s.masterId, s.startId, s.endId};
+    for (std::size_t i = 0; i < 3; ++i) idBoxes[i]->setText(QString::number(ids[i]));
+    for (std::size_t c = 0; c < 5; ++c) {
+        valueBoxes[2 * c]->setText(QString::number(s.starts[c]));
+        valueBoxes[2 * c + 1]->setText(QString::number(s.ends[c]));
     }
 }
 
 void formDiagTst::RestoreFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::RestoreFormParameters(fileName, sectionName);
     const LocaleInfo& l = ctx_.state.locale;
-    SimState& st = dialogue().state();
-    ReadIniInto(l, fileName, sectionName, "Packet Delay", packetDelayIndex_);
-    ReadIniInto(l, fileName, sectionName, "Packets", st.packetsToSend);
-    ReadIniInto(l, fileName, sectionName, "Secondary Port", secondaryPort_);
-    ReadIniInto(l, fileName, sectionName, "Offline Test", offlineTest_);
-    std::uint32_t* ids[3] = {&st.masterId, &st.startId, &st.endId};
+    SimSettings s = dialogue().settings();
+    bool offline = !s.online;
+    ReadIniInto(l, fileName, sectionName, "Packet Delay", s.packetDelayIndex);
+    ReadIniInto(l, fileName, sectionName, "Packets", s.packetsToSend);
+    ReadIniInto(l, fileName, sectionName, "Secondary Port", s.secondaryPort);
+    ReadIniInto(l, fileName, sectionName, "Offline Test", offline);
+    s.online = !offline;
+    std::uint32_t* ids[3] = {&s.masterId, &s.startId, &s.endId};
     for (int i = 0; i < 3; ++i) ReadIdInto(l, fileName, sectionName, kIdKeys[i], *ids[i]);
-    for (int c = 0; c < 5; ++c) {
-        ReadIniInto(l, fileName, sectionName, kValueKeys[2 * c], st.channels[static_cast<std::size_t>(c)].start);
-        ReadIniInto(l, fileName, sectionName, kValueKeys[2 * c + 1], st.channels[static_cast<std::size_t>(c)].end);
+    for (std::size_t c = 0; c < 5; ++c) {
+        ReadIniInto(l, fileName, sectionName, kValueKeys[2 * c], s.starts[c]);
+        ReadIniInto(l, fileName, sectionName, kValueKeys[2 * c + 1], s.ends[c]);
     }
+    dialogue().setSettings(s);
 }
 
 void formDiagTst::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
     if (!wasLoaded_) return;
     const LocaleInfo& l = ctx_.state.locale;
-    const SimState& st = dialogue().state();
-    WriteWindowSetting(l, fileName, sectionName, "Packet Delay", packetDelayIndex_);
-    WriteWindowSetting(l, fileName, sectionName, "Packets", st.packetsToSend);
-    WriteWindowSetting(l, fileName, sectionName, "Secondary Port", secondaryPort_);
-    WriteWindowSetting(l, fileName, sectionName, "Offline Test", offlineTest_);
-    const std::uint32_t ids[3] = {st.masterId, st.startId, st.endId};
+    const SimSettings s = dialogue().settings();
+    WriteWindowSetting(l, fileName, sectionName, "Packet Delay", s.packetDelayIndex);
+    WriteWindowSetting(l, fileName, sectionName, "Packets", s.packetsToSend);
+    WriteWindowSetting(l, fileName, sectionName, "Secondary Port", s.secondaryPort);
+    WriteWindowSetting(l, fileName, sectionName, "Offline Test", !s.online);
+    const std::uint32_t ids[3] = {s.masterId, s.startId, s.endId};
     for (int i = 0; i < 3; ++i) WriteWindowSetting(l, fileName, sectionName, kIdKeys[i], std::to_string(ids[i]));
-    for (int c = 0; c < 5; ++c) {
-        WriteWindowSetting(l, fileName, sectionName, kValueKeys[2 * c], st.channels[static_cast<std::size_t>(c)].start);
-        WriteWindowSetting(l, fileName, sectionName, kValueKeys[2 * c + 1], st.channels[static_cast<std::size_t>(c)].end);
+    for (std::size_t c = 0; c < 5; ++c) {
+        WriteWindowSetting(l, fileName, sectionName, kValueKeys[2 * c], s.starts[c]);
+        WriteWindowSetting(l, fileName, sectionName, kValueKeys[2 * c + 1], s.ends[c]);
     }
 }
 
@@ -262,27 +254,16 @@ void formDiagTst::Form_Load() {
     SelectPort(false);
     labelPacketsTxed->setText("0");
     ShowFields();
-    optionSecondaryComm->setChecked(secondaryPort_);
-    optionPrimaryComm->setChecked(!secondaryPort_);
-    if (secondaryPort_) SelectPort(true);
-    optionOffline->setChecked(offlineTest_);
-    optionOnline->setChecked(!offlineTest_);
+    const SimSettings s = dialogue().settings();
+    optionSecondaryComm->setChecked(s.secondaryPort);
+    optionPrimaryComm->setChecked(!s.secondaryPort);
+    if (s.secondaryPort) SelectPort(true);
+    optionOffline->setChecked(!s.online);
+    optionOnline->setChecked(s.online);
 }
 
 void formDiagTst::Form_Unload() {
-    packetDelayIndex_ = static_cast<std::int16_t>(comboPacketDelay->currentIndex());
-    const SimSettings s = ReadBoxes();
-    SimState& st = dialogue().state();
-    st.packetsToSend = s.packetsToSend;
-    st.masterId = s.masterId;
-    st.startId = s.startId;
-    st.endId = s.endId;
-    for (int c = 0; c < 5; ++c) {
-        st.channels[static_cast<std::size_t>(c)].start = s.starts[static_cast<std::size_t>(c)];
-        st.channels[static_cast<std::size_t>(c)].end = s.ends[static_cast<std::size_t>(c)];
-    }
-    secondaryPort_ = optionSecondaryComm->isChecked();
-    offlineTest_ = optionOffline->isChecked();
+    dialogue().setSettings(ReadBoxes());
     DialogueWindow::Form_Unload();
 }
 

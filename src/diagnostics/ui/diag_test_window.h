@@ -55,10 +55,6 @@ private:
     void ShowFields();
     SimSettings ReadBoxes() const;
     void SelectPort(bool secondary);
-
-    std::int16_t packetDelayIndex_ = 0;
-    bool secondaryPort_ = false;
-    bool offlineTest_ = false;
 };
 
 }  // namespace k45

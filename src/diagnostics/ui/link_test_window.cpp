@@ -126,20 +126,20 @@ formLinkTst::~formLinkTst() = default;
 void formLinkTst::RestoreFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::RestoreFormParameters(fileName, sectionName);
     const LocaleInfo& l = ctx_.state.locale;
-    LinkTestSettings s = dialogue_->loadSettings();
+    LinkTestSettings s = dialogue_->settings();
     ReadIniInto(l, fileName, sectionName, "Blocks", s.numberOfBlocks);
     s.blockDelay = LinkTestSettings{}.blockDelay;
     ReadIniInto(l, fileName, sectionName, "Block Delay", s.blockDelay);
     s.blockSize = LinkTestSettings{}.blockSize;
     ReadIniInto(l, fileName, sectionName, "Block Size", s.blockSize);
-    dialogue_->SetLoadSettings(s);
+    dialogue_->setSettings(s);
 }
 
 void formLinkTst::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
     if (!wasLoaded_) return;
     const LocaleInfo& l = ctx_.state.locale;
-    const LinkTestSettings& s = dialogue_->loadSettings();
+    const LinkTestSettings s = dialogue_->settings();
     WriteWindowSetting(l, fileName, sectionName, "Blocks", s.numberOfBlocks);
     WriteWindowSetting(l, fileName, sectionName, "Block Delay", s.blockDelay);
     WriteWindowSetting(l, fileName, sectionName, "Block Size", s.blockSize);

@@ -24,6 +24,8 @@
 #include "wiring/app_context.h"
 #include "base/ini_routines.h"
 #include "platform/qt/qt_text.h"
+#include "ui/control_kit.h"
+#include "ui/twips.h"
 #include "ui/window_utils.h"
 
 namespace k45 {
@@ -118,8 +120,7 @@ formOnLine::formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* pa
     auto* right = new QGridLayout;
     checkPause = new QCheckBox("P&ause", this);
     checkPause->setObjectName("checkPause");
-    labelTestCount = new QLabel("0", this);
-    labelTestCount->setObjectName("labelTestCount");
+    labelTestCount = kit::Label(this, "labelTestCount", "0");
     panelProgress = new QProgressBar(this);
     panelProgress->setObjectName("panelProgress");
     panelProgress->setRange(0, 100);
@@ -128,12 +129,9 @@ formOnLine::formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* pa
     right->addWidget(labelTestCount, 0, 1);
     right->addWidget(new QLabel("Progress:", this), 1, 0);
     right->addWidget(panelProgress, 1, 1);
-    buttonClear = new QPushButton("C&lear", this);
-    buttonClear->setObjectName("buttonClear");
-    buttonSave = new QPushButton("Sa&ve", this);
-    buttonSave->setObjectName("buttonSave");
-    buttonClose = new QPushButton("&Close", this);
-    buttonClose->setObjectName("buttonClose");
+    buttonClear = kit::Button(this, "buttonClear", "C&lear");
+    buttonSave = kit::Button(this, "buttonSave", "Sa&ve");
+    buttonClose = kit::Button(this, "buttonClose", "&Close");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(buttonClear);
     buttons->addWidget(buttonSave);
@@ -153,7 +151,7 @@ formOnLine::formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* pa
     // Twips widths, widened where the header text needs more; a model reset sets them again.
     for (int c = 0; c < 14; ++c)
         columnWidths_[static_cast<std::size_t>(c)] =
-            std::max(kWidths[c] / 15 + 8, gridRxData->horizontalHeader()->sectionSizeHint(c));
+            std::max(TwipsToPixels(kWidths[c]) + 8, gridRxData->horizontalHeader()->sectionSizeHint(c));
     ApplyColumnWidths();
     FitGridWidth();
     gridRxData->setMinimumHeight(16 * 12 + gridRxData->horizontalHeader()->sizeHint().height() +
@@ -187,7 +185,7 @@ formOnLine::formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* pa
             [this](int i) { dialogue_->SelectFilterEntry(i); });
     connect(checkPause, &QCheckBox::clicked, this, [this](bool on) { dialogue_->SetPause(on); });
     connect(buttonClear, &QPushButton::clicked, this, [this] { dialogue_->Clear(); });
-    connect(buttonSave, &QPushButton::clicked, this, [this] { dialogue_->SaveClicked(saveFileName_); });
+    connect(buttonSave, &QPushButton::clicked, this, [this] { dialogue_->SaveClicked(); });
     connect(buttonClose, &QPushButton::clicked, this, [this] { CloseForm(); });
 }
 
@@ -196,28 +194,28 @@ formOnLine::~formOnLine() = default;
 void formOnLine::RestoreFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::RestoreFormParameters(fileName, sectionName);
     const LocaleInfo& l = ctx_.state.locale;
-    OnlineLoadOptions o = dialogue_->loadOptions();
-    ReadIniInto(l, fileName, sectionName, "ID List", o.idList);
-    ReadIniInto(l, fileName, sectionName, "ID Selected", o.idSelected);
-    ReadIniInto(l, fileName, sectionName, "Slotted Display", o.slotted);
-    dialogue_->SetLoadOptions(o);
-    saveFileName_ = ProgramFile(ctx_, "ondiags.txt");
-    ReadIniInto(l, fileName, sectionName, "Online Diagnostics File", saveFileName_);
+    OnlineDiagSettings s = dialogue_->settings();
+    ReadIniInto(l, fileName, sectionName, "ID List", s.idList);
+    ReadIniInto(l, fileName, sectionName, "ID Selected", s.idSelected);
+    ReadIniInto(l, fileName, sectionName, "Slotted Display", s.slotted);
+    s.saveFile = ProgramFile(ctx_, "ondiags.txt");
+    ReadIniInto(l, fileName, sectionName, "Online Diagnostics File", s.saveFile);
+    dialogue_->setSettings(s);
 }
 
 void formOnLine::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
     if (!wasLoaded_) return;
     const LocaleInfo& l = ctx_.state.locale;
-    const OnlineLoadOptions& o = dialogue_->loadOptions();
-    WriteWindowSetting(l, fileName, sectionName, "ID List", o.idList);
-    WriteWindowSetting(l, fileName, sectionName, "ID Selected", o.idSelected);
-    WriteWindowSetting(l, fileName, sectionName, "Slotted Display", o.slotted);
-    WriteWindowSetting(l, fileName, sectionName, "Online Diagnostics File", saveFileName_);
+    const OnlineDiagSettings s = dialogue_->settings();
+    WriteWindowSetting(l, fileName, sectionName, "ID List", s.idList);
+    WriteWindowSetting(l, fileName, sectionName, "ID Selected", s.idSelected);
+    WriteWindowSetting(l, fileName, sectionName, "Slotted Display", s.slotted);
+    WriteWindowSetting(l, fileName, sectionName, "Online Diagnostics File", s.saveFile);
 }
 
 void formOnLine::Form_Load() {
-    const OnlineLoadOptions& o = dialogue_->loadOptions();
+    const OnlineDiagSettings o = dialogue_->settings();
     checkPause->setChecked(false);
     for (QRadioButton* b : {optionIdOff, optionIdList, optionIdSelected, optionDisplayScroll, optionDisplaySlot})
         b->blockSignals(true);
@@ -239,9 +237,11 @@ void formOnLine::Form_Load() {
 }
 
 void formOnLine::Form_Unload() {
-    dialogue_->SetLoadOptions({.idList = optionIdList->isChecked(),
-                               .idSelected = optionIdSelected->isChecked(),
-                               .slotted = optionDisplaySlot->isChecked()});
+    OnlineDiagSettings s = dialogue_->settings();
+    s.idList = optionIdList->isChecked();
+    s.idSelected = optionIdSelected->isChecked();
+    s.slotted = optionDisplaySlot->isChecked();
+    dialogue_->setSettings(s);
     DiagDialogueWindow::Form_Unload();
 }
 

@@ -59,7 +59,6 @@ private:
     SharedDiagSettings settings_;
     OnlineGridModel* model_ = nullptr;
     std::array<int, 14> columnWidths_{};
-    std::string saveFileName_;
     // The grid is being redrawn from the dialogue: its scroll bar's moves are not the operator's.
     bool showingGrid_ = false;
 };

@@ -89,6 +89,7 @@ public:
     void OpenDacValuesEditor() override;
     bool OpenPacketTest() override;
     void DacValuesChanged() override;
+    void MarkTerminals(const std::string& text) override;
     void SetFirmwareVersionLabel(const std::string& text) override;
     void SetUnitIdLabels(std::uint32_t longId) override;
     void IncrementTestNumber(bool tmpFlag) override;

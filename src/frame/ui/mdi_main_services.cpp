@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "programming/parms_rd_wr.h"
 #include "programming/ui/parms_rd_wr_window.h"
+#include "tools/ui/terminal_window.h"
 #include "ui/window_utils.h"
 #include "wiring/app_context.h"
 #include "wiring/tool_window_ids.h"
@@ -88,6 +89,12 @@ void MDIMain::DacValuesChanged() {
         if (!form || !form->loaded()) continue;
         if (auto* client = dynamic_cast<DacValuesClient*>(form)) client->UpdateDacValues();
     }
+}
+
+void MDIMain::MarkTerminals(const std::string& text) {
+    for (ToolWindow w : {ToolWindow::formHexPrimary, ToolWindow::formTextPrimary, ToolWindow::formHexSecondary,
+                         ToolWindow::formTextSecondary})
+        if (auto* terminal = ctx_.formAs<formHexText>(w)) terminal->RxSpecial(text);
 }
 
 }  // namespace k45

@@ -15,9 +15,8 @@
 #include "wiring/app_context.h"
 #include "base/converters.h"
 #include "base/ini_routines.h"
-#include "wiring/tool_window_ids.h"
 #include "platform/qt/qt_text.h"
-#include "tools/ui/terminal_window.h"
+#include "tools/ui/terminal_window.h"  // ReadInt16
 #include "tools/ui/tool_fields.h"
 #include "ui/control_kit.h"
 #include "ui/num_box.h"
@@ -92,11 +91,7 @@ formTstArray::formTstArray(AppContext& ctx, QWidget* parent)
     });
     connect(checkTestDribbleBit, &QCheckBox::toggled, this, ToDialogue(&ArrayTestEngine::SetDribbleBitTest));
     connect(optionSecondaryCom, &QRadioButton::toggled, this, ToDialogue(&ArrayTestEngine::SelectSecondaryPort));
-    connect(buttonStart, &QPushButton::clicked, this, [this] {
-        if (!dialogue_) return;
-        FindTerminals();
-        dialogue_->Start();
-    });
+    connect(buttonStart, &QPushButton::clicked, this, ToDialogue(&ArrayTestEngine::Start));
     connect(buttonStop, &QPushButton::clicked, this, ToDialogue(&ArrayTestEngine::Stop));
     connect(buttonClose, &QPushButton::clicked, this, [this] { CloseForm(); });
 }
@@ -156,15 +151,6 @@ void formTstArray::Form_Unload() {
     s.savedPacketDelay = static_cast<std::int16_t>(scrollPacketDelay->value());
     dialogue_->setSettings(s);
     DialogueWindow::Form_Unload();
-}
-
-void formTstArray::FindTerminals() {
-    const ToolWindow order[] = {ToolWindow::formHexPrimary, ToolWindow::formTextPrimary, ToolWindow::formHexSecondary,
-                                ToolWindow::formTextSecondary};
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto* t = ctx_.formAs<formHexText>(order[i]);
-        dialogue_->terminals[i] = t && t->hasDialogue() ? &t->dialogue() : nullptr;
-    }
 }
 
 bool formTstArray::PauseTicked() const { return checkPause->isChecked(); }

@@ -54,7 +54,6 @@ private:
     void ShowPacketSize(int size) override;
     void ShowPacketsPerArray(int count) override;
     void SetRunning(bool running) override;
-    void FindTerminals();
 
     ArrayTestSettings settings_;  // until the engine exists (it needs the port objects)
 };

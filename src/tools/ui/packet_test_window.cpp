@@ -80,8 +80,7 @@ formPacketTst::formPacketTst(AppContext& ctx, QWidget* parent)
     comboRateRatio->setObjectName("comboRateRatio");
     for (int v : {1, 2, 4, 8, 16}) comboRateRatio->addItem(QString::number(v), v);
     scrollPacketDelay = kit::HScroll(this, "scrollPacketDelay", 0, 40, 10, 120);
-    labelPacketDelay = new QLabel("0.00 S", this);
-    labelPacketDelay->setObjectName("labelPacketDelay");
+    labelPacketDelay = kit::Label(this, "labelPacketDelay", "0.00 S");
     textNumOfPackets = PacketCountBox(ctx.state.locale, this, "textNumOfPackets");
     inputs->addWidget(BuddyCaption("&Bytes of Data / Packet:", comboNumDataBytes), 0, 0);
     inputs->addWidget(comboNumDataBytes, 0, 1);
@@ -130,8 +129,7 @@ formPacketTst::formPacketTst(AppContext& ctx, QWidget* parent)
     labelHostToRemotePercent = valuePanel("labelHostToRemotePercent", "0.000 %");
     labelRemoteToHostPercent = valuePanel("labelRemoteToHostPercent", "0.000 %");
     labelOverallPercent = valuePanel("labelOverallPercent", "0.000 %");
-    labelCtsFailuresLabel = new QLabel("CTS Failures:", this);
-    labelCtsFailuresLabel->setObjectName("labelCtsFailuresLabel");
+    labelCtsFailuresLabel = kit::Label(this, "labelCtsFailuresLabel", "CTS Failures:");
     labelCtsFailures = valuePanel("labelCtsFailures", "0");
     shapeHostRx = Indicator(this, "shapeHostRx");
     shapeRemoteRx = Indicator(this, "shapeRemoteRx");

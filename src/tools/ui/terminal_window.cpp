@@ -73,11 +73,9 @@ formHexText::formHexText(AppContext& ctx, TerminalCounters& counters, std::int32
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(5);
 
-    auto* labelRxData = new QLabel("Rx Data:", this);
-    labelRxData->setObjectName("labelRxData");
+    auto* labelRxData = kit::Label(this, "labelRxData", "Rx Data:");
     textRxedData = TerminalBox(this, "textRxedData", "Data that has been received");
-    auto* labelTxData = new QLabel("Tx Data:", this);
-    labelTxData->setObjectName("labelTxData");
+    auto* labelTxData = kit::Label(this, "labelTxData", "Tx Data:");
     textTxedData = TerminalBox(this, "textTxedData", "Data that has been transmitted");
     textTxData = new QLineEdit(this);
     textTxData->setObjectName("textTxData");
@@ -99,17 +97,14 @@ formHexText::formHexText(AppContext& ctx, TerminalCounters& counters, std::int32
     dmpColumn_ = new QWidget(this);
     auto* dmp = new QVBoxLayout(dmpColumn_);
     dmp->setContentsMargins(0, 0, 0, 0);
-    labelDmpID = new QLabel("Station:", dmpColumn_);
-    labelDmpID->setObjectName("labelDmpID");
+    labelDmpID = kit::Label(dmpColumn_, "labelDmpID", "Station:");
     textDmpID = new QLineEdit("P", dmpColumn_);
     textDmpID->setObjectName("textDmpID");
     textDmpID->setMaxLength(8);
     textDmpID->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Pa-p]{0,8}"), textDmpID));
-    labelDmpPort = new QLabel("Device:", dmpColumn_);
-    labelDmpPort->setObjectName("labelDmpPort");
+    labelDmpPort = kit::Label(dmpColumn_, "labelDmpPort", "Device:");
     textDmpPort = DigitBox(ctx.state.locale, this, "textDmpPort");
-    labelDmpFunc = new QLabel("Function:", dmpColumn_);
-    labelDmpFunc->setObjectName("labelDmpFunc");
+    labelDmpFunc = kit::Label(dmpColumn_, "labelDmpFunc", "Function:");
     textDmpFunc = new QLineEdit("s", dmpColumn_);
     textDmpFunc->setObjectName("textDmpFunc");
     textDmpFunc->setMaxLength(1);
@@ -204,15 +199,15 @@ void formHexText::setThisFormType(std::int32_t kind) {
 void formHexText::RestoreFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::RestoreFormParameters(fileName, sectionName);
     const auto& locale = ctx_.state.locale;
-    formWidth = ReadInt16(locale, fileName, sectionName, "Width", formWidth);
-    formHeight = ReadInt16(locale, fileName, sectionName, "Height", formHeight);
+    settings_.width = ReadInt16(locale, fileName, sectionName, "Width", settings_.width);
+    settings_.height = ReadInt16(locale, fileName, sectionName, "Height", settings_.height);
 }
 
 void formHexText::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
     if (!dialogue_) return;  // never loaded this run
-    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Width", formWidth);
-    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Height", formHeight);
+    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Width", settings_.width);
+    WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Height", settings_.height);
 }
 
 void formHexText::Form_Load() {
@@ -221,8 +216,8 @@ void formHexText::Form_Load() {
     if (!port || !ctx_.dialogs()) return;
     if (!dialogue_) MakeDialogue(DialogueLinks::Of(ctx_), kind_, counters_);
     // A size never saved (0) takes the design size.
-    const int w = formWidth > 0 ? formWidth : kDesignWidthTwips;
-    const int h = formHeight > 0 ? formHeight : kDesignHeightTwips;
+    const int w = settings_.width > 0 ? settings_.width : kDesignWidthTwips;
+    const int h = settings_.height > 0 ? settings_.height : kDesignHeightTwips;
     child_window::Placed(this)->resize(TwipsToPixels(w), TwipsToPixels(h));
     const QSignalBlocker b1(checkPause), b2(checkPacketNumbers), b3(checkDmpTest), b4(checkSRecordTest),
         b5(checkDdeEnable);
@@ -244,10 +239,10 @@ void formHexText::Form_Unload() {
     if (!dialogue_) return;
     QWidget* placed = child_window::Placed(this);
     if (!placed->isMinimized()) {
-        formHeight = static_cast<std::int16_t>(PixelsToTwips(placed->height()));
+        settings_.height = static_cast<std::int16_t>(PixelsToTwips(placed->height()));
         int width = static_cast<int>(PixelsToTwips(placed->width()));
         if (dialogue_->dmpTest()) width -= kDmpColumnTwips;
-        formWidth = static_cast<std::int16_t>(width);
+        settings_.width = static_cast<std::int16_t>(width);
     }
     DialogueWindow::Form_Unload();
 }

@@ -26,6 +26,13 @@ class NumBox;
 std::int16_t ReadInt16(const LocaleInfo& locale, const std::string& fileName, const std::string& sectionName,
                        const char* key, std::int16_t current);
 
+// The terminal window's own settings, kept in its settings section: its size in twips without the
+// DMP column; 0 is the design size.
+struct TerminalWindowSettings {
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+};
+
 class formHexText : public DialogueWindow<TerminalCore, TerminalView>, public TerminalForm {
     Q_OBJECT
 public:
@@ -41,7 +48,9 @@ public:
     // The array test's marker text.
     void RxSpecial(const std::string& text);
 
-    std::int16_t formWidth = 0, formHeight = 0;
+    // The size a load takes and an unload keeps.
+    TerminalWindowSettings settings() const { return settings_; }
+    void setSettings(const TerminalWindowSettings& settings) { settings_ = settings; }
 
     QPlainTextEdit* textRxedData = nullptr;
     QPlainTextEdit* textTxedData = nullptr;
@@ -91,6 +100,7 @@ private:
     TerminalCounters& counters_;
     std::int32_t kind_;
     QWidget* dmpColumn_ = nullptr;
+    TerminalWindowSettings settings_;
     bool rewriting_ = false;
 };
 

@@ -79,6 +79,16 @@ TEST_F(DiagWindows, DiagFiltShowsTheFileAndAppliesOnOk) {
     EXPECT_EQ(win.comboFilterIDs->count(), 2);
     EXPECT_EQ(win.limitBoxes[0]->text(), "-120");
     EXPECT_EQ(win.labelFilename->text(), QString::fromStdString(home.file("filter.dia")));
+    // The foot row: the five buttons side by side in this order, none of them the default.
+    const QPushButton* row[] = {win.buttonOpen, win.buttonSave, win.buttonSaveAs, win.buttonOK, win.buttonCancel};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(row[i]->parentWidget(), &win);
+        EXPECT_FALSE(row[i]->isDefault()) << i;
+        EXPECT_EQ(row[i]->y(), row[0]->y()) << i;
+        if (i > 0) {
+            EXPECT_GT(row[i]->x(), row[i - 1]->x()) << i;
+        }
+    }
     win.textFilterID->setText("5000");
     win.buttonAddID->click();
     EXPECT_EQ(win.comboFilterIDs->count(), 3);
@@ -107,6 +117,8 @@ TEST_F(DiagWindows, DiagFiltShowsTheFileNameAsItIs) {
     EXPECT_TRUE(std::filesystem::exists(win.labelFilename->text().toStdString()));
     dialogs.expectBox("Save Data before closing?", MsgAnswer::No);
     win.buttonCancel->click();
+    win.SaveFormParameters(ini, "Diagnostics Filter Window");
+    EXPECT_EQ(ProfileRead(ini, "Diagnostics Filter Window", "Alarm/Filter Filename", ""), home.file("Site_B7.dia"));
 }
 
 TEST_F(DiagWindows, DiagFiltNeverOpenedWritesNothing) {
@@ -272,6 +284,21 @@ TEST_F(DiagWindows, OnlineWindowFillsItsGridFromTheStream) {
     EXPECT_EQ(ProfileRead(ini, "Online Diagnostics Window", "Slotted Display", ""), "True");
 }
 
+TEST_F(DiagWindows, OnlineWindowSaveProposesItsFileAndKeepsTheOneChosen) {
+    formOnLine win(ctx, settings);
+    win.RestoreFormParameters(ini, "Online Diagnostics Window");
+    win.show();
+    win.Form_Activate();
+    StreamUnits(3, 3, 300);
+    dialogs.expectSaveFile(home.file("mine.txt"));
+    win.buttonSave->click();
+    EXPECT_EQ(dialogs.fileRequests.back().fileName, "ondiags.txt");
+    EXPECT_TRUE(home.exists("mine.txt"));
+    win.buttonClose->click();
+    win.SaveFormParameters(ini, "Online Diagnostics Window");
+    EXPECT_EQ(ProfileRead(ini, "Online Diagnostics Window", "Online Diagnostics File", ""), home.file("mine.txt"));
+}
+
 TEST_F(DiagWindows, LinkTestWindowOffersStartOnlyWithADataBaud) {
     SetFilterIds(*settings, {5, 12, 1500});
     formLinkTst win(ctx, settings);
@@ -313,6 +340,53 @@ TEST_F(DiagWindows, DiagTestWindowRunsAnOnlineTestAndKeepsItsSettings) {
     EXPECT_EQ(ProfileRead(ini, "Test Diags Window", "Packets", ""), "3");
 }
 
+TEST_F(DiagWindows, DiagTestWindowShowsEverySettingAndKeepsWhatTheOperatorLeft) {
+    sim.DeRegisterAll();  // the window brings its own simulator
+    home.write("K45MR.ini",
+               "[Test Diags Window]\r\nPacket Delay=3\r\nPackets=7\r\nSecondary Port=True\r\nOffline Test=True\r\n"
+               "Master ID=9\r\nStart ID=10\r\nEnd ID=12\r\nStart RSSI=40\r\nEnd Rev Pwr=6\r\n");
+    formDiagTst win(ctx);
+    win.RestoreFormParameters(ini, "Test Diags Window");
+    win.show();
+    EXPECT_EQ(win.comboPacketDelay->currentText(), "0.375");
+    EXPECT_EQ(win.textNumOfPackets->text(), "7");
+    EXPECT_TRUE(win.optionSecondaryComm->isChecked());
+    EXPECT_TRUE(win.optionOffline->isChecked());
+    EXPECT_EQ(win.idBoxes[0]->text(), "9");
+    EXPECT_EQ(win.idBoxes[2]->text(), "12");
+    EXPECT_EQ(win.valueBoxes[0]->text(), "40");
+    EXPECT_EQ(win.valueBoxes[9]->text(), "6");
+    // The test's replies go out on the port chosen.
+    win.buttonStart->click();
+    primary->SendString("?\r", TxMode::Programming);
+    sched.advance(500);
+    EXPECT_NE(fromSim().find("Copyright"), std::string::npos);
+    win.buttonStop->click();
+
+    win.comboPacketDelay->setCurrentIndex(5);
+    win.optionPrimaryComm->click();
+    win.optionOnline->click();
+    win.valueBoxes[1]->setText("200");
+    win.buttonClose->click();
+    win.SaveFormParameters(ini, "Test Diags Window");
+    const std::pair<const char*, const char*> saved[] = {
+        {"Packet Delay", "5"}, {"Packets", "7"},    {"Secondary Port", "False"}, {"Offline Test", "False"},
+        {"Master ID", "9"},    {"End ID", "12"},    {"Start RSSI", "40"},        {"End RSSI", "200"},
+        {"End Rev Pwr", "6"},
+    };
+    for (const auto& [key, value] : saved) EXPECT_EQ(ProfileRead(ini, "Test Diags Window", key, ""), value) << key;
+
+    // A delay outside the list shows no entry and is kept as it stands.
+    ASSERT_TRUE(ProfileWrite(ini, "Test Diags Window", "Packet Delay", "99"));
+    formDiagTst other(ctx);
+    other.RestoreFormParameters(ini, "Test Diags Window");
+    other.show();
+    EXPECT_EQ(other.comboPacketDelay->currentIndex(), -1);
+    other.buttonClose->click();
+    other.SaveFormParameters(ini, "Test Diags Window");
+    EXPECT_EQ(ProfileRead(ini, "Test Diags Window", "Packet Delay", ""), "-1");
+}
+
 TEST_F(DiagWindows, DiagTestWindowTakesOnlyUnitIdsFromItsSettings) {
     struct Case {
         const char* text;
@@ -328,7 +402,9 @@ TEST_F(DiagWindows, DiagTestWindowTakesOnlyUnitIdsFromItsSettings) {
     };
     for (const auto& c : cases) {
         formDiagTst win(ctx);
-        win.dialogue().state().masterId = 305;
+        SimSettings kept = win.dialogue().settings();
+        kept.masterId = 305;
+        win.dialogue().setSettings(kept);
         ASSERT_TRUE(ProfileWrite(ini, "Test Diags Window", "Master ID", c.text));
         win.RestoreFormParameters(ini, "Test Diags Window");
         win.show();

@@ -17,6 +17,7 @@
 
 #include "platform/profile.h"
 #include "wiring/tool_window_ids.h"
+#include "support/fake_window_services.h"
 #include "support/keyboard_reach.h"
 #include "tools_window_bench.h"
 #include "ui/num_box.h"
@@ -138,7 +139,7 @@ TEST_F(ToolWindows, DmpTestWidensTheTerminalAndClosingSavesTheNarrowWidth) {
     const int wide = t.width();
     t.buttonClose->click();
     EXPECT_FALSE(t.loaded());
-    EXPECT_EQ(t.formWidth, (wide - 84) * 15);
+    EXPECT_EQ(t.settings().width, (wide - 84) * 15);
 }
 
 TEST_F(ToolWindows, PacketTestInTwoPortModeReachesAHundredPercent) {
@@ -217,6 +218,35 @@ TEST_F(ToolWindows, ArrayTestBinaryPatternArrivesInTheHexTerminal) {
     EXPECT_EQ(hex.textRxedData->toPlainText(),
               "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF \n01 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ");
     Shot(w, "array_test");
+}
+
+// The dribble-bit test asks the main window to mark the terminals, which it does through each
+// terminal's RxSpecial: an open terminal shows the mark with what it received, a closed one
+// nothing.
+TEST_F(ToolWindows, ArrayTestDribbleMarksShowInTheOpenTerminalsOnly) {
+    ctx.state.engineerMode = true;
+    FakeMainFrame frame;
+    frame.terminals = [&](const std::string& text) {
+        for (ToolWindow t : {ToolWindow::formHexPrimary, ToolWindow::formTextPrimary, ToolWindow::formHexSecondary,
+                             ToolWindow::formTextSecondary})
+            Window<formHexText>(t).RxSpecial(text);
+    };
+    ctx.mainFrame = &frame;
+    auto& closed = Open<formHexText>(ToolWindow::formHexPrimary);
+    closed.buttonClose->click();
+    auto& text = Open<formHexText>(ToolWindow::formTextPrimary);  // the sending port: only the marks
+    auto& w = Open<formTstArray>(ToolWindow::formTstArray);
+    frame.active = &w;  // the test runs while its window is the active child
+    w.comboArrayType->setCurrentIndex(2);
+    w.textNumOfPackets->setText("2");
+    w.checkTestDribbleBit->click();
+    w.buttonStart->click();
+    ASSERT_TRUE(sched.advanceUntil([&] { return w.buttonStart->isEnabled(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(frame.terminalMarks, (std::vector<std::string>{"\r\n\r\n", "\r\n\r\n"}));
+    EXPECT_EQ(text.textRxedData->toPlainText(), "\n\n\n\n");
+    EXPECT_EQ(closed.textRxedData->toPlainText(), "");
+    ctx.mainFrame = nullptr;
 }
 
 TEST_F(ToolWindows, PortStatisticsFollowTheTraffic) {
