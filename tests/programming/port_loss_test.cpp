@@ -1,5 +1,6 @@
 // A port whose device vanishes (adapter pulled, cable cut at the adapter) at any moment of a
-// transfer: once the device is back, the very next dialogue works, without a restart. Over
+// transfer: the dialogue gives up at once, and once the device is back, the very next dialogue
+// works, without a restart. Over
 // the null-modem pair; the real device over a pseudo-terminal is in ui/port_loss_real_device_test.
 #include <gtest/gtest.h>
 
@@ -85,8 +86,12 @@ TEST_F(PortLoss, EveryMomentLeavesThePortAsFreshAndTheNextDialoguesWork) {
         ASSERT_TRUE(sched.advanceUntil(c.reached, 60000));
         dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
         if (c.lastBox) dialogs.expectBox(c.lastBox);
+        const std::size_t boxes = dialogs.boxes.size();
         cable.a().unplug();
         EXPECT_FALSE(port->GetCommPortOpen());
+        // The dialogue hears of the loss at once and gives up then, not at its time-out.
+        sched.advance(1);
+        EXPECT_EQ(dialogs.boxes.size(), boxes + (c.lastBox ? 2u : 1u));
         sched.advanceUntil([&] { return !dlg.loaded() && mem.readState() == MemReadState::Idle; }, 60000);
         mem.Unload();
         ASSERT_FALSE(dlg.loaded());
