@@ -80,6 +80,11 @@ bool ReplyExchange::CountAnotherTry() {
     return true;
 }
 
+void ReplyExchange::KeepWaiting() {
+    exchange_.Await();
+    if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
+}
+
 const ReplyPart* ReplyExchange::PartOf(std::int16_t slot) const {
     classComm* p = port();
     return p ? p->modemLine().PartOf(slot) : nullptr;

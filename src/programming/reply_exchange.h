@@ -94,6 +94,9 @@ public:
     void ClearResends() { exchange_.ClearResends(); }
     // The next record is awaited a full response time from now.
     void Await() { exchange_.Await(); }
+    // The command is still awaited, a full response time from now, with no try counted (a
+    // dialogue whose time-out spans several ticks of its own).
+    void KeepWaiting();
     void Stop() { exchange_.Stop(); }
     Timer& timer() { return exchange_.timer(); }
     // The dialogue stops waiting for its command's reply without an answer: the reply, should
