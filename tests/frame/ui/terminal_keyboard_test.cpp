@@ -1,5 +1,6 @@
 // A terminal inside the whole program has the keyboard in its entry line as soon as it is in
-// front: opened from the menu, brought back from behind another window, or after a box.
+// front: opened from the menu, brought back from behind another window, or after a box; the
+// marks the main window is asked for reach the open terminals.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -63,6 +64,24 @@ TEST_F(TerminalKeyboard, TheEntryLineHasTheKeyboardWheneverTheTerminalComesToThe
     win->subWindowFor(&hex)->close();
     QApplication::processEvents();
     EXPECT_TRUE(TypesIntoTheEntryLine(text));
+}
+
+// A mark the array test asks the main window for reaches the open terminals and no other.
+TEST_F(TerminalKeyboard, MarksAskedOfTheMainWindowShowInTheOpenTerminalsOnly) {
+    StartProgram();
+    formHexText& hex = Open("menuUtilsHexSecondary", ToolWindow::formHexSecondary);
+    formHexText& text = Open("menuUtilsTextPrimary", ToolWindow::formTextPrimary);
+    ASSERT_TRUE(hex.loaded() && text.loaded());
+    win->MarkTerminals("|");
+    QApplication::processEvents();
+    EXPECT_TRUE(text.textRxedData->toPlainText().contains('|'));
+    EXPECT_TRUE(hex.textRxedData->toPlainText().contains('|'));
+    for (ToolWindow closed : {ToolWindow::formHexPrimary, ToolWindow::formTextSecondary}) {
+        const formHexText* t = ctx.formAs<formHexText>(closed);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->loaded());
+        EXPECT_FALSE(t->textRxedData->toPlainText().contains('|'));
+    }
 }
 
 }  // namespace
