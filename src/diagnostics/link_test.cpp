@@ -73,6 +73,8 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
       timerTestTx_(links.services.scheduler->createTimer()) {
     // A request's time-out is counted in ticks of an active window.
     exchange_.timer().setInterval(kTickMs);
+    // Start waits while a test runs or ends, and while the parameters are read.
+    exchange_.SetGate([this](bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; });
     timerTestTx_->setInterval(kTickMs);
     timerTestTx_->setHandler([this] { TimerTestTxTick(); });
 }
@@ -99,7 +101,8 @@ void LinkTestEngine::Load() {
     load_.Begin();
     parmsRequested_ = false;
     linkState_ = LinkState::AwaitingParameters;
-    restartRequested_ = false;
+    exchange_.DropWaiting();
+    exchange_.Free();
     d_.pauseEnabled = false;
     d_.startEnabled = true;
     d_.settingsEnabled = true;
@@ -142,6 +145,7 @@ void LinkTestEngine::Unload() {
     settings_ = {numberOfBlocks_, static_cast<std::int16_t>(d_.blockDelay), static_cast<std::int16_t>(d_.blockSize)};
     exchange_.Stop();
     exchange_.GiveUp();
+    exchange_.DropWaiting();
     timerTestTx_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
 }
@@ -219,10 +223,11 @@ void LinkTestEngine::ClearClicked() {
 // ---- the engine ----
 
 void LinkTestEngine::StartClicked() {
-    if (linkState_ != LinkState::Idle) {
-        restartRequested_ = true;
-        return;
-    }
+    // A press made while the window was active goes when the test before it has ended.
+    exchange_.Ask({.kind = kStartRequest, .start = [this] { Start(); }, .operatorAction = true, .evenInactive = true});
+}
+
+void LinkTestEngine::Start() {
     if (dataBaud_ == 0) return;  // no data baud known yet: nothing to switch the port to
     const LoadToken::Value token = load_.Take();
     std::uint32_t remote = 0;
@@ -238,7 +243,8 @@ void LinkTestEngine::StartClicked() {
     remoteUnitId_ = remote;
     StartLinkTest();
     if (!load_.Still(token)) return;
-    restartRequested_ = false;
+    // A press made while this one started (under a box) is this test's own.
+    exchange_.Drop(kStartRequest);
     view_.DisplayChanged();
 }
 
@@ -379,18 +385,20 @@ void LinkTestEngine::StopLinkTest() {
     exchange_.Stop();
     exchange_.GiveUp();
     if (!CommandSettings()) return;
-    if (restartRequested_) {
-        restartRequested_ = false;
-        StartClicked();
-    }
+    // The test is over: a Start pressed meanwhile goes now.
+    exchange_.Done();
     if (load_.Still(token)) view_.DisplayChanged();
 }
 
-void LinkTestEngine::WaitOn() {
-    // A try that the exchange counts and forgets: the request stays awaited, the timer runs.
-    (void)exchange_.CountAnotherTry();
-    exchange_.ClearResends();
+void LinkTestEngine::PortLost() {
+    if (!load_.loaded() || !Transmitting(linkState_)) return;
+    timerTestTx_->setEnabled(false);
+    ShowLinkQuality();
+    linkState_ = LinkState::AwaitingNextRequest;
+    PauseLinkTest();
 }
+
+void LinkTestEngine::WaitOn() { exchange_.KeepWaiting(); }
 
 void LinkTestEngine::ResponseTick() {
     // An inactive window's tick counts nothing; the timer goes on.

@@ -8,7 +8,9 @@
 // request starts its count: a reply that comes after its request's time-out (the next request
 // or the next unit's test already under way) is the old request's, and its lines are counted
 // for nobody. A request whose acknowledgement may have been taken for such a late reply goes
-// once more (the exchange repeats it), and its own answer then tells.
+// once more (the exchange repeats it), and its own answer then tells. Start pressed while a
+// test still ends (or before the parameters are read) is a request that waits in the exchange
+// until the test has ended; the port's loss ends the test at once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,6 +122,8 @@ public:
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
     void RxCrLfData(const std::string& rxStr) override;
+    // Nothing more can be asked of a lost port: a running test ends with what it counted.
+    void PortLost() override;
 
     // Controls.
     void StartClicked();
@@ -141,6 +145,9 @@ public:
     const LinkTiming& timing() const { return timing_; }
 
 private:
+    // The exchange's one request: Start.
+    static constexpr int kStartRequest = 1;
+    void Start();
     void StartLinkTest();
     void SendNextTransmission();
     void CountReceivedBlock();
@@ -186,7 +193,6 @@ private:
     LinkTiming timing_;
     bool blockReceived_ = false;
     bool doubted_ = false;  // a reply taken for an earlier request's may have been the open one's
-    bool restartRequested_ = false;
     bool parmsRequested_ = false;
     std::int16_t lastPortNumber_ = 0;
 };

@@ -40,7 +40,7 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
                 {.port = [this] { return port_; },
                  .active = [this] { return view_.IsActiveChild(); },
                  .timedOut = [this] { TimerResponseTick(); },
-                 .countResend = [this] { view_.CountResend(); }}),
+                 .countResend = [this] { CountResend(links_); }}),
       timerDiagnostics_(links.services.scheduler->createTimer()),
       timerTxDisplay_(links.services.scheduler->createTimer()),
       timerQuiet_(links.services.scheduler->createTimer()) {
@@ -50,6 +50,12 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
     timerTxDisplay_->setHandler([this] { TimerTxDisplayTick(); });
     timerQuiet_->setInterval(kQuietTickMs);
     timerQuiet_->setHandler([this] { TimerQuietTick(); });
+    // Until the opening's reads are done, every press waits.
+    exchange_.SetGate([this](bool) {
+        return replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue
+                   ? Gate::Wait
+                   : Gate::Go;
+    });
     stations_.resize(1);
 }
 
@@ -66,9 +72,8 @@ void OfflineDiagDialogue::Load() {
     load_.Begin();
     parmsRequested_ = false;
     localToneOn_ = false;
-    pendingGetDiags_ = pendingClearDiags_ = pendingClearStats_ = false;
-    pendingChannelChange_ = pendingTxTone_ = pendingEndTest_ = false;
-    confirmedChannel_ = 0;
+    exchange_.DropWaiting();
+    exchange_.Free();
     stopRequested_ = false;
     primary_().RegisterForSRecord(this);
     replyState_ = OfflineReplyState::AwaitingParameters;
@@ -123,6 +128,7 @@ void OfflineDiagDialogue::Unload() {
     settings_.txToneTime = static_cast<std::int16_t>(d_.txTime);
     exchange_.Stop();
     exchange_.GiveUp();
+    exchange_.DropWaiting();
     timerDiagnostics_->setEnabled(false);
     timerTxDisplay_->setEnabled(false);
     timerQuiet_->setEnabled(false);
@@ -222,16 +228,38 @@ void OfflineDiagDialogue::TimerResponseTick() {
     default: return;
     }
     if (resend && ResendCommand(tally)) return;
-    if (replyState_ == OfflineReplyState::AwaitingEndTestAck) {
-        exchange_.GiveUp();
-        const LoadToken::Value token = load_.Take();
-        services_.dialogs->messageBox("Unit Not Responding to End Test!");
-        if (!load_.Still(token)) return;
-        replyState_ = OfflineReplyState::Idle;
-        view_.CloseWindow();
-        return;
+    if (replyState_ == OfflineReplyState::AwaitingEndTestAck) EndTestUnanswered();
+    else FinishCommand(false);
+}
+
+void OfflineDiagDialogue::EndTestUnanswered() {
+    StopResponse();
+    exchange_.GiveUp();
+    const LoadToken::Value token = load_.Take();
+    services_.dialogs->messageBox("Unit Not Responding to End Test!");
+    if (!load_.Still(token)) return;
+    replyState_ = OfflineReplyState::Idle;
+    view_.CloseWindow();
+}
+
+void OfflineDiagDialogue::PortLost() {
+    if (!load_.loaded()) return;
+    switch (replyState_) {
+    case OfflineReplyState::Idle:
+    case OfflineReplyState::AwaitingParameters:
+    case OfflineReplyState::SwitchQueryDue: return;
+    case OfflineReplyState::AwaitingEndTestAck: EndTestUnanswered(); return;
+    default: break;
     }
-    FinishCommand(false);
+    // Nothing more comes of the open command, nor of a sequence's next: it ends as a Stop would.
+    // The lost port owes nothing any more.
+    if (sequenceMode_ != OfflineSequence::None) stopRequested_ = true;
+    if (replyState_ == OfflineReplyState::AwaitingQuietLine) {
+        timerQuiet_->setEnabled(false);
+        EndCommand();
+    } else {
+        FinishCommand(false);
+    }
 }
 
 // ---- the exchange ----
@@ -312,10 +340,10 @@ int OfflineDiagDialogue::StationOfRemote(std::uint32_t id) {
     return static_cast<int>(stations_.size()) - 1;
 }
 
-bool OfflineDiagDialogue::Busy(bool& pending) {
-    if (replyState_ == OfflineReplyState::Idle) return false;
-    pending = true;
-    return true;
+void OfflineDiagDialogue::Ask(Press press, std::function<void()> start) {
+    // A press made while the window was active goes when its turn comes, active or not then.
+    exchange_.Ask(
+        {.kind = static_cast<int>(press), .start = std::move(start), .operatorAction = true, .evenInactive = true});
 }
 
 void OfflineDiagDialogue::SetProgressWords() {
@@ -326,8 +354,6 @@ void OfflineDiagDialogue::SetProgressWords() {
 // ---- sequences ----
 
 void OfflineDiagDialogue::StartDiagnostics() {
-    if (Busy(pendingGetDiags_)) return;
-    pendingGetDiags_ = false;
     std::optional<std::uint32_t> remote;
     if (!d_.optionLocal) {
         if (!d_.optionRemoteList) {
@@ -429,17 +455,8 @@ void OfflineDiagDialogue::EndCommand() {
         if (scanList_) NextListStation();
         else sequenceMode_ = OfflineSequence::None;
     }
-    auto run = [](bool& flag, auto fn) {
-        if (!flag) return;
-        flag = false;
-        fn();
-    };
-    run(pendingGetDiags_, [this] { StartDiagnostics(); });
-    run(pendingClearDiags_, [this] { ClearDiags(); });
-    run(pendingClearStats_, [this] { ClearStats(); });
-    run(pendingChannelChange_, [this] { ChangeChannel(); });
-    run(pendingTxTone_, [this] { TxTone(); });
-    run(pendingEndTest_, [this] { EndTest(); });
+    // The sequence's next command keeps the exchange; else the presses that wait go, in order.
+    if (replyState_ == OfflineReplyState::Idle) exchange_.Done();
     Changed();
 }
 
@@ -463,16 +480,16 @@ void OfflineDiagDialogue::SendSwitchQuery() {
 
 // ---- buttons ----
 
-void OfflineDiagDialogue::GetDiagsStats() { StartDiagnostics(); }
+void OfflineDiagDialogue::GetDiagsStats() {
+    Ask(Press::GetDiags, [this] { StartDiagnostics(); });
+}
 
 void OfflineDiagDialogue::Stop() {
     if (sequenceMode_ != OfflineSequence::None) stopRequested_ = true;
     else stopRequested_ = false;
 }
 
-bool OfflineDiagDialogue::BeginUnitCommand(bool& pending) {
-    if (Busy(pending)) return false;
-    pending = false;
+bool OfflineDiagDialogue::BeginUnitCommand() {
     std::optional<std::uint32_t> remote;
     if (!d_.optionLocal && !(remote = RemoteTargetId())) return false;
     targetLocal_ = d_.optionLocal;
@@ -486,23 +503,47 @@ void OfflineDiagDialogue::AwaitReply(OfflineReplyState awaited) {
 }
 
 void OfflineDiagDialogue::ClearDiags() {
-    if (!BeginUnitCommand(pendingClearDiags_)) return;
+    Ask(Press::ClearDiags, [this] { StartClearDiags(); });
+}
+
+void OfflineDiagDialogue::ClearStats() {
+    Ask(Press::ClearStats, [this] { StartClearStats(); });
+}
+
+void OfflineDiagDialogue::TxTone() {
+    Ask(Press::TxTone, [this] { StartTxTone(); });
+}
+
+void OfflineDiagDialogue::ChangeChannel() {
+    Ask(Press::ChangeChannel, [this] { StartChangeChannel(0); });
+}
+
+void OfflineDiagDialogue::EndTest() {
+    if (replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue) {
+        view_.CloseWindow();
+        return;
+    }
+    Ask(Press::EndTest, [this] { StartEndTest(); });
+}
+
+void OfflineDiagDialogue::StartClearDiags() {
+    if (!BeginUnitCommand()) return;
     ClearDiagnosticsDisplay();
     Issue(targetLocal_, targetId_, "AR");
     AwaitReply(OfflineReplyState::AwaitingClearDiagsAck);
     Changed();
 }
 
-void OfflineDiagDialogue::ClearStats() {
-    if (!BeginUnitCommand(pendingClearStats_)) return;
+void OfflineDiagDialogue::StartClearStats() {
+    if (!BeginUnitCommand()) return;
     ClearStatsDisplay();
     Issue(targetLocal_, targetId_, "NR");
     AwaitReply(OfflineReplyState::AwaitingClearStatsAck);
     Changed();
 }
 
-void OfflineDiagDialogue::TxTone() {
-    if (!BeginUnitCommand(pendingTxTone_)) return;
+void OfflineDiagDialogue::StartTxTone() {
+    if (!BeginUnitCommand()) return;
     const auto tone = static_cast<std::int16_t>(std::clamp(d_.txTime, 1, 60));
     localToneOn_ = targetLocal_;
     IssueByte(targetLocal_, targetId_, "TONE", tone);
@@ -515,13 +556,10 @@ void OfflineDiagDialogue::TxTone() {
     AwaitReply(OfflineReplyState::AwaitingToneAck);
 }
 
-void OfflineDiagDialogue::ChangeChannel() {
-    if (!BeginUnitCommand(pendingChannelChange_)) {
-        // Refused for want of a remote ID, not waiting: a channel confirmed earlier goes too.
-        if (!pendingChannelChange_) confirmedChannel_ = 0;
-        return;
-    }
-    std::int16_t channel = std::exchange(confirmedChannel_, std::int16_t{0});
+void OfflineDiagDialogue::StartChangeChannel(std::int16_t confirmed) {
+    // Refused for want of a remote ID: a channel confirmed earlier goes with it.
+    if (!BeginUnitCommand()) return;
+    std::int16_t channel = confirmed;
     if (channel == 0) {
         if (d_.channelIndex < 0 || d_.channelIndex > 7) d_.channelIndex = 7;
         channel = static_cast<std::int16_t>(d_.channelIndex + 1);
@@ -529,10 +567,10 @@ void OfflineDiagDialogue::ChangeChannel() {
         const MsgAnswer a = services_.dialogs->messageBox(
             "Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel), std::string(), MsgButtons::OKCancel);
         if (a != MsgAnswer::OK || !load_.Still(token)) return;
-        // Events ran while the question was open: an exchange started meanwhile goes first.
+        // Events ran while the question was open: an exchange started meanwhile goes first,
+        // and the channel confirmed follows it without a second question.
         if (replyState_ != OfflineReplyState::Idle) {
-            confirmedChannel_ = channel;
-            pendingChannelChange_ = true;
+            Ask(Press::ChangeChannel, [this, channel] { StartChangeChannel(channel); });
             return;
         }
     }
@@ -540,15 +578,9 @@ void OfflineDiagDialogue::ChangeChannel() {
     AwaitReply(OfflineReplyState::AwaitingChannelAck);
 }
 
-void OfflineDiagDialogue::EndTest() {
-    if (replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue) {
-        view_.CloseWindow();
-        return;
-    }
-    if (Busy(pendingEndTest_)) return;
+void OfflineDiagDialogue::StartEndTest() {
     Issue(true, 0, "T0");
     replyState_ = OfflineReplyState::AwaitingEndTestAck;
-    pendingEndTest_ = false;
 }
 
 // ---- replies ----

@@ -1,9 +1,10 @@
 #pragma once
 // The Offline Diagnostics dialogue: questions the local unit and remote units ("REM" and the
 // unit ID) for diagnostics ("AS") and network statistics ("NS"), clears them, reads the channel
-// switch and the RSSI, sends a test tone and redirects channel 8. One exchange at a time; a
-// press made while busy waits for the end of the open exchange. Results go into the station
-// table and the displays, and to the save file.
+// switch and the RSSI, sends a test tone and redirects channel 8. One exchange at a time: every
+// press is a request of the exchange, and one made while busy (or before the opening's reads are
+// done) waits there for the end of the open exchange. Results go into the station table and the
+// displays, and to the save file.
 //
 // Every command goes out, and every reply comes in, through one ReplyExchange on the primary
 // port: a record reaches the dialogue only as part of the reply to its own command line (a
@@ -14,12 +15,14 @@
 //     of "RSSI" and "CSWITCH" only from a closing record that carries one. A reply that lost a
 //     record gives no reading, and the command goes again at once (one of its resends);
 //   - a command given up (or dropped when the window is left), and one answered only after a
-//     resend, leaves replies owed to its lines. The next command, of the sequence or of a press,
-//     waits until they are over: until a reply to one of those lines has come, or the reader has
-//     let them lapse, and then the line has been quiet for a response time. So a late reply is
-//     never taken for the next unit, and a copy left over costs the next command nothing.
+//     resend, leaves replies owed to its lines, which the reader keeps in doubt. A command sent
+//     while they are owed has its own prompt reply taken for theirs and goes again, so the next
+//     command, of the sequence or of a press, waits until they are over: until a reply to one of
+//     those lines has come, or the reader has let them lapse, and then the line has been quiet
+//     for a response time. So a fault costs the commands after it nothing.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,8 +120,6 @@ public:
     virtual void DisplayChanged() = 0;
     // The window closes itself (end test answered or given up).
     virtual void CloseWindow() = 0;
-    // One more resend in the main window's status bar.
-    virtual void CountResend() = 0;
 };
 
 class OfflineDiagDialogue : public CommForm, public ParmsClient {
@@ -127,8 +128,9 @@ public:
     static constexpr int kPollMs = 750;
     static constexpr int kToneMsPerSecond = 1075;
     // Replies owed after a command: how long the reader holds a copy left over by an answered
-    // resend, and a line given up, in doubt; the quiet the line must then keep; and the longest
-    // wait of all on a line that never falls quiet.
+    // resend, and a line given up, in doubt (the reader tells no dialogue when its lines stop
+    // being owed); the quiet the line must then keep; and the longest wait of all on a line that
+    // never falls quiet.
     static constexpr int kCopyDoubtMs = 2 * kResponseMs;
     static constexpr int kGivenUpDoubtMs = 4 * kResponseMs;
     static constexpr int kQuietMs = kResponseMs;
@@ -155,6 +157,9 @@ public:
 
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    // The port's device was lost: the open command ends at once, given up (the end test closes
+    // the window), and a running sequence with it.
+    void PortLost() override;
 
     // Operator actions.
     void SetLocal(bool local);
@@ -205,6 +210,8 @@ private:
     // The open command ends, answered or given up. When replies to its lines are still owed, the
     // exchange ends (EndCommand) once they are over; else at once.
     void FinishCommand(bool answered);
+    // The end test went unanswered: the operator hears of it and the window closes.
+    void EndTestUnanswered();
     void TakeData(const SRecordMessage& rec, const ReplyPart& part);
     void TakeEnd(const ReplyPart& part);
     void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
@@ -213,8 +220,10 @@ private:
     bool StatsWhole(const ReplyPart& part) const;
     void StoreStats();
 
+    // The presses, as the exchange's requests: they go in this order when several wait.
+    enum class Press { GetDiags = 1, ClearDiags, ClearStats, ChangeChannel, TxTone, EndTest };
+    void Ask(Press press, std::function<void()> start);
     // Sequence steps.
-    bool Busy(bool& pending);
     void StartDiagnostics();
     // "NS" to the station just asked, when its diagnostics came (else the scan goes on).
     void RequestNetworkStats();
@@ -222,9 +231,15 @@ private:
     void NextListStation();
     void EndCommand();
     // The start of a command to the unit the options name (Clear Diags, Clear Stats, Tx Tone,
-    // Change Channel): a press while busy waits in its flag, a remote target needs a real ID.
-    // True when the command goes out, to targetLocal_ / targetId_.
-    bool BeginUnitCommand(bool& pending);
+    // Change Channel): a remote target needs a real ID. True when the command goes out, to
+    // targetLocal_ / targetId_.
+    bool BeginUnitCommand();
+    // The steps of the presses, run by the exchange when nothing else is open.
+    void StartClearDiags();
+    void StartClearStats();
+    void StartTxTone();
+    void StartChangeChannel(std::int16_t confirmed);
+    void StartEndTest();
     // A single command went out: a fresh exchange waits for its answer, no sequence runs.
     void AwaitReply(OfflineReplyState awaited);
     void SendSwitchQuery();
@@ -278,9 +293,6 @@ private:
     bool parmsRequested_ = false;
     bool localToneOn_ = false;
     bool selectEventsOn_ = true;
-    bool pendingGetDiags_ = false, pendingClearDiags_ = false, pendingClearStats_ = false;
-    bool pendingChannelChange_ = false, pendingTxTone_ = false, pendingEndTest_ = false;
-    std::int16_t confirmedChannel_ = 0;  // a channel the operator confirmed while busy
     bool stopRequested_ = false;
     std::array<std::int16_t, kOfflineRxWords> rxWords_{};
     int wordCount_ = 0;

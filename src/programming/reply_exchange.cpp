@@ -81,6 +81,8 @@ bool ReplyExchange::CountAnotherTry() {
 }
 
 void ReplyExchange::KeepWaiting() {
+    // A kept wait is a try of its own: the time-out that made it does not give the command up.
+    ++tries_;
     exchange_.Await();
     if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
 }

@@ -227,10 +227,10 @@ bool PacketTestEngine::EndIfStopping() {
     return true;
 }
 
-// A port the running test uses has closed under it (an unplugged adapter): the port object
-// has said so once. The test ends where it stands, its counts as they were at the loss, rather
-// than sending into the closed port (a box per packet) and counting packets that never left.
-// It ends paused, so Resume goes on once the port is back.
+// A port the running test uses has closed under it (an unplugged adapter, or a Resume whose
+// reopen failed): the port object has said so once. The test ends where it stands, its counts
+// as they were at the loss, rather than sending into the closed port (a box per packet) and
+// counting packets that never left. It ends paused, so Resume goes on once the port is back.
 bool PacketTestEngine::EndIfPortLost() {
     if (testMode_ == PacketTestMode::Idle || testMode_ == PacketTestMode::ResumeSearch) return false;
     const bool usesSecondary = UsesSecondaryPort(testMode_);
@@ -624,7 +624,6 @@ void PacketTestEngine::SendHostPacket() {
 
 void PacketTestEngine::RxDecodedData(std::uint16_t rxOpCode, std::int16_t rxLength,
                                      std::span<const std::uint8_t> rxData) {
-    if (EndIfPortLost()) return;
     const bool host = rxOpCode == static_cast<std::uint16_t>(hostPacketOpcode_);
     const bool reply = rxOpCode == static_cast<std::uint16_t>(remoteReplyOpcode_);
     switch (testMode_) {
@@ -777,10 +776,12 @@ void PacketTestEngine::RxCtsChange(bool ctsFlag) {
 
 void PacketTestEngine::TxCtsTimeout() { StopTest(true); }
 
+void PacketTestEngine::PortLost() {
+    if (Present()) EndIfPortLost();
+}
+
 void PacketTestEngine::IndicatorTick() {
     if (!view_) return;
-    // A remote waiting for packets has no send of its own to notice a loss at.
-    EndIfPortLost();
     auto blink = [](double now, double& last, bool& led) {
         if (now != last) {
             last = now;

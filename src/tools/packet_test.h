@@ -188,6 +188,8 @@ public:
                        std::span<const std::uint8_t> rxData) override;
     void RxCtsChange(bool ctsFlag) override;
     void TxCtsTimeout() override;
+    // A port the running test uses lost its device: the test ends at once, paused.
+    void PortLost() override;
 
 private:
     void StartTest();

@@ -111,10 +111,14 @@ TEST_P(LinkFaultTable, EachTransmissionCountsOnlyItsOwnReply) {
     const FaultRow& row = GetParam();
     Open(row.then == Then::NextUnit ? 20 : 50, 4, 10);
     if (row.then == Then::Unplug) {
-        // One box for the loss; nothing more is asked of the closed port, and the test ends.
+        // One box for the loss; nothing more is asked of the closed port, and the test ends at
+        // once, not at the next request.
         dialogs.expectBox("Lost Com Port 1");
         ExpectCounts(RunCounting([&](std::size_t n) {
-                         if (n == 2) cable.a().unplug();
+                         if (n != 2) return;
+                         cable.a().unplug();
+                         EXPECT_EQ(link.linkState(), LinkState::Idle);
+                         EXPECT_TRUE(link.startAvailable());
                      }),
                      row.counted);
         EXPECT_EQ(dialogs.boxes.size(), 1u);

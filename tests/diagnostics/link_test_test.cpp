@@ -167,6 +167,27 @@ TEST_F(LinkTest, PauseDuringATransmissionEndsItWhenTheBlockCompletes) {
 namespace k45::test {
 namespace {
 
+// Start pressed while a paused transmission still ends waits for it: the next test begins once
+// its block is in, and counts on.
+TEST_F(LinkTest, StartPressedWhileAPausedTransmissionEndsBeginsTheNextTestAfterIt) {
+    Open(0, 4, 10);
+    link.StartClicked();
+    ASSERT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::AwaitingPatternLines; }, 5000));
+    link.PauseClicked();
+    link.StartClicked();
+    EXPECT_EQ(link.linkState(), LinkState::PausedAwaitingPatternLines);
+    EXPECT_EQ(Requests().size(), 1u);
+    ASSERT_TRUE(sched.advanceUntil([&] { return Requests().size() == 2; }, 20000));
+    EXPECT_EQ(link.blocksRxed(), 10);
+    EXPECT_EQ(link.linkState(), LinkState::AwaitingRequestAck);
+    EXPECT_TRUE(link.display().pauseEnabled);
+    link.PauseClicked();
+    ASSERT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::Idle; }, 20000));
+    EXPECT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(link.blocksTxed(), 20);
+    EXPECT_EQ(link.blocksRxed(), 20);
+}
+
 TEST_F(LinkTest, PauseBetweenTransmissionsEndsAtOnceAndClearKeepsCountingTheOpenBlock) {
     Open(0, 20, 5);  // 10 s delay: no fast restart
     link.StartClicked();

@@ -16,12 +16,10 @@ namespace k45::test {
 struct OffView : OfflineDiagView {
     bool active = true;
     int closes = 0;
-    int resends = 0;
     int redraws = 0;
     std::function<void()> changed;  // runs at every redraw
     bool IsActiveChild() const override { return active; }
     void CloseWindow() override { ++closes; }
-    void CountResend() override { ++resends; }
     void DisplayChanged() override {
         ++redraws;
         if (changed) changed();

@@ -249,6 +249,40 @@ TEST_F(OfflineDiag, ASilentUnitGetsFourLinesAndNoStatistics) {
     EXPECT_FALSE(offline.stations()[1].diagValid);
 }
 
+// Resends of the tone are counted in the main window's status bar; those of a reading or a
+// clear are not.
+TEST_F(OfflineDiag, ToneResendsAreCountedAndThoseOfAClearAreNot) {
+    Open(305);
+    mainFrame.counterCalls.clear();  // the parameter read's reset of the count
+    sim.Stop();
+    const std::size_t mark = fromHost().size();
+    offline.ClearStats();
+    ASSERT_TRUE(RunIdle());
+    EXPECT_EQ(CommandsExceptRssi(mark), std::vector<std::string>(4, "NR"));
+    EXPECT_TRUE(mainFrame.counterCalls.empty());
+    const std::size_t mark2 = fromHost().size();
+    offline.SetTxTime(1);
+    offline.TxTone();
+    ASSERT_TRUE(RunIdle());
+    EXPECT_EQ(CommandsExceptRssi(mark2), std::vector<std::string>(4, "TONE01"));
+    EXPECT_EQ(mainFrame.counterCalls, std::vector<bool>(3, true));
+}
+
+// Presses made before the opening's reads are done wait for them: they go, in their order,
+// once the switch query is answered.
+TEST_F(OfflineDiag, PressesBeforeTheOpeningsReadsWaitForThem) {
+    Load(OfflineSim(305));
+    offline.TxTone();
+    offline.ClearStats();
+    EXPECT_EQ(offline.replyState(), OfflineReplyState::AwaitingParameters);
+    ASSERT_TRUE(sched.advanceUntil([&] { return !reader.loaded(); }, 20000));
+    ASSERT_TRUE(RunIdle());
+    const auto cmds = CommandsExceptRssi();
+    const auto at = std::find(cmds.begin(), cmds.end(), "CSWITCH");
+    ASSERT_NE(at, cmds.end());
+    EXPECT_EQ(std::vector<std::string>(at, cmds.end()), (std::vector<std::string>{"CSWITCH", "NR", "TONE05"}));
+}
+
 TEST_F(OfflineDiag, ToneChannelAndThePressesMadeWhileBusy) {
     Open(305);
     const std::size_t mark = fromHost().size();

@@ -434,6 +434,57 @@ TEST_F(OfflineFaults, AStatisticsReplyThatLostARecordGivesNoEntries) {
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "NS"), 2);
 }
 
+// The port's device lost while a command is open: the command ends at once, not at its
+// time-out; a scan ends with it, its selection restored, and keeps what came before the loss;
+// an open end test tells the operator that the unit did not answer and the window closes.
+struct LossRow {
+    const char* name;
+    std::string line;  // the command open when the device goes (its answer never comes)
+    void (OfflineDiagDialogue::*press)();
+};
+void PrintTo(const LossRow& row, std::ostream* os) { *os << row.name; }
+const LossRow kLossRows[] = {
+    {"ListScan", LineTo(kRemoteIds[0], "AS"), &OfflineDiagDialogue::GetDiagsStats},
+    {"ClearStats", LineTo(kRemoteIds[1], "NR"), &OfflineDiagDialogue::ClearStats},
+    {"EndTest", "T0", &OfflineDiagDialogue::EndTest},
+};
+
+class OfflineLoss : public OfflineFaultBench, public ::testing::WithParamInterface<LossRow> {};
+
+TEST_P(OfflineLoss, ALostPortEndsTheOpenCommandAtOnce) {
+    const LossRow& row = GetParam();
+    const bool endTest = row.line == "T0";
+    SetFilterIds(settings, {kRemoteIds[0], kRemoteIds[1]});
+    OpenWith(OfflineSim(kLocalId, 1, 1023));
+    offline.SetLocal(false);
+    offline.SetRemoteList(true);
+    offline.SelectRemote(1);
+    farEnd.arm({ModemFault::Silence, [&](const std::string& l) { return l == row.line; }, 1, 0});
+    (offline.*row.press)();
+    const auto& far = farEnd.lines();
+    ASSERT_TRUE(sched.advanceUntil([&] { return std::find(far.begin(), far.end(), row.line) != far.end(); }, 10000));
+    sched.advance(200);
+    ASSERT_NE(offline.replyState(), OfflineReplyState::Idle);
+    dialogs.expectBox("Lost Com Port 1");
+    if (endTest) dialogs.expectBox("Unit Not Responding to End Test!");
+    cable.a().unplug();
+    EXPECT_EQ(offline.replyState(), OfflineReplyState::Idle);
+    EXPECT_EQ(offline.sequenceMode(), OfflineSequence::None);
+    EXPECT_EQ(view.closes, endTest ? 1 : 0);
+    EXPECT_EQ(offline.display().remoteSelected, 1);
+    EXPECT_EQ(offline.display().progress, 0);
+    if (row.press == &OfflineDiagDialogue::GetDiagsStats) {
+        ExpectStation(0, true, true);
+        ExpectStation(1, false, false);
+        ExpectStation(2, false, false);
+    }
+    sched.advance(10000);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachKind, OfflineLoss, ::testing::ValuesIn(kLossRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A closing record that carries no value, arriving while the poll waits, is no RSSI level.
 TEST_F(OfflineFaults, AStrayClosingRecordIsNoRssiLevel) {
     Open(kLocalId);

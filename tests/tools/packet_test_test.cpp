@@ -313,6 +313,9 @@ TEST_F(PacketBench, ALostPortStopsTheTestWithOneMessageAndItsCountsKept) {
         ASSERT_TRUE(v.running);
         dialogs.expectBox(c.losePrimary ? "Lost Com Port 1" : "Lost Com Port 2");
         (c.losePrimary ? line.a() : line.b()).unplug();
+        // At once, not at the test's next packet.
+        EXPECT_EQ(e.testMode(), PacketTestMode::Idle);
+        EXPECT_FALSE(v.running);
         const PacketTestResult at = e.currentResult();
         const std::string percents = v.percents[2];
         sched.advance(20000);  // an unscripted box here fails the test

@@ -17,7 +17,6 @@
 
 #include "wiring/app_context.h"
 #include "base/ini_routines.h"
-#include "wiring/main_frame.h"
 #include "platform/qt/qt_text.h"
 #include "ui/control_kit.h"
 #include "ui/window_utils.h"
@@ -261,10 +260,6 @@ void formOffLine::Form_Load() {
         }
     }
     DisplayChanged();
-}
-
-void formOffLine::CountResend() {
-    if (ctx_.mainFrame) ctx_.mainFrame->IncrementTestNumber(true);
 }
 
 void formOffLine::DisplayChanged() {

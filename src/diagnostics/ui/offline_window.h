@@ -59,7 +59,6 @@ protected:
 
 private:
     void DisplayChanged() override;
-    void CountResend() override;
     void EnableRemote(bool on);
 
     SharedDiagSettings settings_;
