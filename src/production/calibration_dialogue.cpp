@@ -19,9 +19,13 @@ CalibrationDialogue::CalibrationDialogue(PanelLinks links, int responseMs)
                  .timedOut = [this] { ResponseTick(); },
                  .unkeyLine = [this] { return UnkeyLine(); },
                  .unkeyAcknowledged = [this] { UnkeyAcknowledged(); },
-                 // Nothing of these windows waits for the unkey to go on: their sends stay
-                 // deferred behind it.
-                 .unkeyGivenUp = [] { return false; },
+                 // Nothing of these windows waits for the unkey to go on: their records stay
+                 // waiting behind it; what would key the radio is not taken.
+                 .unkeyGivenUp =
+                     [this] {
+                         exchange_.CancelKeying();
+                         return false;
+                     },
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}) {}
 
@@ -33,6 +37,7 @@ CalibrationDialogue::~CalibrationDialogue() {
 void CalibrationDialogue::LoadBase() {
     load_.Begin();
     exchange_.Begin();
+    ForgetSends();
     parametersRequested_ = false;
     SetParametersTaken(false);
     currentPoint_ = 1;
@@ -43,7 +48,22 @@ void CalibrationDialogue::LoadBase() {
 void CalibrationDialogue::UnloadBase() {
     load_.End();
     exchange_.End();
+    ForgetSends();
     if (links_.port()) links_.port()->DeRegisterForAll(this);
+}
+
+void CalibrationDialogue::CompleteExchange() {
+    dialogState_ = CalibrationState::Idle;
+    exchange_.Done();
+}
+
+void CalibrationDialogue::ForgetSends() {
+    exchange_.DropWaiting();
+    exchange_.Done();
+}
+
+void CalibrationDialogue::PortLost() {
+    if (load_.loaded()) exchange_.TellPortClosed();
 }
 
 void CalibrationDialogue::Activate() {
@@ -68,6 +88,10 @@ void CalibrationDialogue::Activate() {
 }
 
 void CalibrationDialogue::ReadCurrentParameters() {
+    // What was asked before is dropped; the exchange open is over, unless a point is being
+    // measured: it goes on to its unkey.
+    exchange_.DropWaiting();
+    if (!Measuring()) exchange_.Done();
     links_.windows().ReadCurrentParameters(*this);
     dialogState_ = CalibrationState::AwaitingParameters;
     parametersRequested_ = true;
@@ -108,6 +132,8 @@ void CalibrationDialogue::LeaveForSwap() {
     exchange_.Leave(false);
     // The unkey went first; "T0" then takes the radio out of its test as well.
     if (inTest && exchange_.lineUp()) exchange_.Post(CommandLine("T0"), RadioExchange::Keying::Unkeys);
+    // Nothing meant for the radio left goes to the one the port leads to next.
+    ForgetSends();
     dialogState_ = CalibrationState::Idle;
     SetParametersTaken(false);
 }

@@ -21,16 +21,15 @@ namespace k45 {
 class Timer;
 
 // What a calibration dialogue waits for: the states every calibration window starts with, then
-// the power calibration's and the RSSI sampler's (they share the point's tune record and the
-// "AT" sample). While an owed unkey is under way the dialogue stays Idle: the exchange sends it.
+// the power calibration's and the RSSI sampler's. While an owed unkey is under way the dialogue
+// stays Idle: the exchange sends it.
 enum class CalibrationState : std::int32_t {
     Idle,
     AwaitingParameters,  // the current-parameter read
     ParametersReady,     // read: the radio is set up at the next activation
     AwaitingTuneAck,     // the point's tune record
-    AwaitingCapture,     // power: "AR" while keyed; the time-out takes the point
-    AwaitingTxOffAck,    // power: the receive record before "AT"
-    AwaitingSample,      // the data of the "AT" reply
+    MeasuringPoint,      // power: the point is measured ("AR" to the reading, PowerPointMeasure)
+    AwaitingSample,      // RSSI: the data of the "AT" reply
     AwaitingSampleEnd,   // its end record
     AwaitingSampleAck,   // its acknowledgement
     AwaitingFinalAck,    // power: the receive record after the last point
@@ -55,6 +54,8 @@ public:
 
     void Activate();
     void UpdateParms(bool parmsWereFound) override;
+    // The loss is told at once.
+    void PortLost() override;
 
     bool loaded() const { return load_.loaded(); }
     CalibrationState dialogState() const { return dialogState_; }
@@ -70,10 +71,11 @@ public:
 protected:
     CalibrationDialogue(PanelLinks links, int responseMs);
 
-    // The point's tune record (sent, or deferred while an exchange is open).
+    // The point's tune record, asked of the exchange.
     virtual void SendPointTuneRecord() = 0;
-    virtual void CompleteExchange() = 0;
     virtual void ResponseTick() = 0;
+    // A point is being measured: its exchange goes on while the parameters are read again.
+    virtual bool Measuring() const { return false; }
     // The line that unkeys the radio: the point's receive tune record.
     virtual std::string UnkeyLine() = 0;
     // The owed unkey was acknowledged: the radio receives.
@@ -86,6 +88,16 @@ protected:
     // port's parameters are in hand.
     virtual void ShowActionsEnabled(bool on) = 0;
     void SetParametersTaken(bool taken);
+    // The exchange open is over and what waited goes, in the order of its kinds.
+    void CompleteExchange();
+    // Nothing asked waits any more, and no exchange of the window's is open.
+    void ForgetSends();
+    // The parameter read is under way or its result waits for the window's activation: what is
+    // asked now is dropped (their arrival sets the radio up anyway).
+    bool ReadingParameters() const {
+        return dialogState_ == CalibrationState::AwaitingParameters ||
+               dialogState_ == CalibrationState::ParametersReady;
+    }
 
     // The load's and unload's shared steps.
     void LoadBase();

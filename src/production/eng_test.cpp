@@ -16,9 +16,6 @@ EngTestDialogue::EngTestDialogue(PanelLinks links, TestPanelView& view) : TestPa
 
 void EngTestDialogue::Load() {
     if (load_.loaded()) return;
-    // Pending sends of an earlier load belong to a dialogue that has ended.
-    tuneSendPending_ = adjustSendPending_ = gainSendPending_ = deviationSendPending_ = false;
-    statusPending_.clear();
     TestPanelDialogue::Load();
     txText_ = FormatHz(links_.records.engineerFrequencies.txFrequency);
     rxText_ = FormatHz(links_.records.engineerFrequencies.rxFrequency);
@@ -50,9 +47,12 @@ void EngTestDialogue::TakeParameters() {
 }
 
 void EngTestDialogue::SendFrequencyTuneRecord() {
+    AskSend(PanelSend::SetupRecord, [this] { SendFrequencyTuneRecordNow(); });
+}
+
+void EngTestDialogue::SendFrequencyTuneRecordNow() {
     const std::int32_t type = selectedType_.value_or(0);
     const std::int32_t range = selectedRange_.value_or(0);
-    if (!MaySend(tuneSendPending_)) return;
     TuneRecord& t = tuneRecord_;
     t.radioType = type;
     t.radioRange = range;
@@ -71,40 +71,17 @@ void EngTestDialogue::SendFrequencyTuneRecord() {
     StartTxMode();
 }
 
-void EngTestDialogue::RunPendingSends() {
-    // The adjust sends first: a full send would interpolate the adjusted values anew.
-    if (gainSendPending_) {
-        gainSendPending_ = false;
-        SendPot(true);
-    }
-    if (deviationSendPending_) {
-        deviationSendPending_ = false;
-        SendPot(false);
-    }
-    if (adjustSendPending_) {
-        adjustSendPending_ = false;
-        SendAdjustedRecord();
-    }
-    if (tuneSendPending_) {
-        tuneSendPending_ = false;
-        SendFrequencyTuneRecord();
-    }
-    // The partner's status request that waited behind the unkey.
-    if (!statusPending_.empty() && dialogState_ == TestPanelState::Idle) {
-        std::string command;
-        command.swap(statusPending_);
-        RequestStatus(command);
-    }
-}
-
 void EngTestDialogue::SendAdjustedRecord() {
-    if (RadioLetsPost(adjustSendPending_)) PostTune();
+    AskPost(PanelSend::AdjustedRecord, [this] { PostTune(); });
 }
 
 void EngTestDialogue::SendPot(bool gain) {
-    if (!RadioLetsPost(gain ? gainSendPending_ : deviationSendPending_)) return;
-    const TuneRecord& t = tuneRecord_;
-    exchange_.Post(gain ? CommandAndByteLine("POTGAIN", t.rxGainAdj) : CommandAndByteLine("POTDEV", t.masterDeviation));
+    AskPost(gain ? PanelSend::PotGain : PanelSend::PotDeviation, [this, gain] {
+        const TuneRecord& t = tuneRecord_;
+        const std::string line =
+            gain ? CommandAndByteLine("POTGAIN", t.rxGainAdj) : CommandAndByteLine("POTDEV", t.masterDeviation);
+        if (!exchange_.Post(line)) exchange_.TellPortClosed();
+    });
 }
 
 void EngTestDialogue::Adjust(int step) {
@@ -211,14 +188,18 @@ bool EngTestDialogue::RemoteAdjust(AdjustValue which, std::int32_t v) {
 }
 
 void EngTestDialogue::RequestStatus(const std::string& command) {
-    // In any state: an exchange that was open is given up. The owed unkey is not: it goes first,
-    // and the request is answered after it.
-    if (exchange_.unkeyUnderWay() || exchange_.unkeyOwed()) {
-        statusPending_ = command;
-        if (exchange_.unkeyOwed() && dialogState_ == TestPanelState::Idle) (void)exchange_.Ready(false);
+    exchange_.Drop(static_cast<int>(PanelSend::Status));
+    // The owed unkey is not given up: it goes first, and the request is answered after it.
+    if (BehindUnkey()) {
+        exchange_.Ask({.kind = static_cast<int>(PanelSend::Status),
+                       .start = [this, command] { SendStatusNow(command); },
+                       .evenInactive = true});
         return;
     }
-    statusPending_.clear();
+    SendStatusNow(command);
+}
+
+void EngTestDialogue::SendStatusNow(const std::string& command) {
     if (OpenExchange(CommandLine(command), TestPanelState::AwaitingDiagnostics)) tuneExchange_ = false;
 }
 

@@ -35,7 +35,9 @@ public:
     // The partner's adjust value := v (CN/FC is not set this way); false when it was not carried
     // out (no parameters read yet, or an RSSI cal value that one wrap does not bring into a byte).
     bool RemoteAdjust(AdjustValue which, std::int32_t v);
-    // "RSSI" or "AS" at once, in any state; the reply runs through the diagnostics handling.
+    // "RSSI" or "AS" at once, in any state and whether or not the window is active (an exchange
+    // that was open is given up); behind the owed unkey it waits and is answered after it. The
+    // reply runs through the diagnostics handling.
     void RequestStatus(const std::string& command);
     void SetPollInterval(int ms);
     // F8 in the controller role: true when the remote control took it.
@@ -46,25 +48,17 @@ public:
 protected:
     void SendTuneSetup() override { SendFrequencyTuneRecord(); }
     void TakeParameters() override;
-    void RunPendingSends() override;
-    bool SendsPending() const override {
-        return tuneSendPending_ || adjustSendPending_ || gainSendPending_ || deviationSendPending_ ||
-               !statusPending_.empty();
-    }
 
 private:
     void SendFrequencyTuneRecord();
+    void SendFrequencyTuneRecordNow();
+    void SendStatusNow(const std::string& command);
     void ReadFrequencyTexts();
     void Adjust(int step);
     // The adjust sends: at once in any state, but behind an owed unkey (they then go after it).
     void SendAdjustedRecord();
     void SendPot(bool gain);
 
-    bool tuneSendPending_ = false;
-    bool adjustSendPending_ = false;     // the tune record with an adjusted value
-    bool gainSendPending_ = false;       // "POTGAIN"
-    bool deviationSendPending_ = false;  // "POTDEV"
-    std::string statusPending_;          // the partner's status request, behind the owed unkey
     std::string txText_, rxText_;
 };
 

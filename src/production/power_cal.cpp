@@ -21,25 +21,34 @@ constexpr const char* kHitOkText = "Hit OK to Start Tx'ing";
 }
 
 PowerCalDialogue::PowerCalDialogue(PanelLinks links, PowerCalView& view)
-    : CalibrationDialogue(links, kResponseMs), view_(view) {}
+    : CalibrationDialogue(links, kResponseMs),
+      view_(view),
+      point_(exchange_, links.services.scheduler,
+             {.unkeyedRecord = [this] { return ReceiveRecordLine(); },
+              .taken = [this](std::int16_t reading) { PointTaken(reading); },
+              .gaveUp = [this] { GiveUpTransmitting(true); }},
+             kResponseMs) {}
 
 void PowerCalDialogue::Load() {
     if (load_.loaded()) return;
     LoadBase();
-    transmitSelected_ = sendPending_ = recordUnsent_ = finalPending_ = false;
+    point_.Stop();
+    transmitSelected_ = false;
     pointIndex_ = 0;
     powerPoints_ = links_.records.testParameters.powerPoints;
 }
 
 void PowerCalDialogue::Unload() {
     if (!load_.loaded()) return;
+    point_.Stop();
     LeaveRadio();
     UnloadBase();
 }
 
 void PowerCalDialogue::PortsSwapping() {
     if (!load_.loaded()) return;
-    transmitSelected_ = sendPending_ = recordUnsent_ = finalPending_ = false;
+    point_.Stop();
+    transmitSelected_ = false;
     LeaveForSwap();
 }
 
@@ -52,12 +61,16 @@ std::string PowerCalDialogue::UnkeyLine() {
 
 void PowerCalDialogue::UnkeyAcknowledged() {
     transmitSelected_ = false;
+    // An OK that came while the unkey was on its way is not taken: the operator heard how the
+    // unkey went and keys again. A record that waited goes, unkeyed.
+    exchange_.CancelKeying();
     CompleteExchange();
 }
 
 // The radio behind the port now was never keyed by the operator: the record sent once its
 // parameters are read is a receive record.
 void PowerCalDialogue::PortMoved() {
+    point_.Stop();
     if (!transmitSelected_) return;
     transmitSelected_ = false;
     if (pointIndex_ < kPoints) view_.SetLevel(kHitOkText);
@@ -71,30 +84,34 @@ void PowerCalDialogue::ShowParametersTaken() {
 }
 
 void PowerCalDialogue::SendPointTuneRecord() {
-    if (dialogState_ != CalibrationState::Idle) {
-        if (dialogState_ != CalibrationState::AwaitingParameters && dialogState_ != CalibrationState::ParametersReady)
-            sendPending_ = true;
-        return;
-    }
-    SendRecordNow(false);
+    if (ReadingParameters()) return;
+    // Behind the owed unkey it follows the unkey unkeyed: a radio given up is keyed again only
+    // by the operator.
+    if (exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay())) StopTransmitting();
+    exchange_.Ask({.kind = kRecord, .start = [this] { SendRecord(); }});
 }
 
-bool PowerCalDialogue::SendRecordNow(bool operatorAction) {
-    if (!Active()) return false;
-    switch (exchange_.Ready(operatorAction)) {
-    case RadioExchange::Gate::Refused: return false;
-    case RadioExchange::Gate::Wait:
-        // The owed unkey goes first; the record follows it unkeyed: a radio given up is keyed
-        // again only by the operator.
-        sendPending_ = true;
-        if (transmitSelected_) {
-            transmitSelected_ = false;
-            if (pointIndex_ < kPoints) view_.SetLevel(kHitOkText);
-            view_.SetOkEnabled(true);
-        }
-        return false;
-    case RadioExchange::Gate::Go: break;
+void PowerCalDialogue::AskAtOnce(Send kind, std::function<void()> start, bool keys) {
+    point_.Stop();
+    dialogState_ = CalibrationState::Idle;
+    if (exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay())) {
+        // The unkey goes first. What keys is not taken: the operator hears how the unkey went
+        // and keys again. A record follows it unkeyed.
+        if (keys) transmitSelected_ = false;
+        else StopTransmitting();
     }
+    exchange_.Done();
+    exchange_.Ask({.kind = kind, .start = std::move(start), .keys = keys, .operatorAction = true});
+}
+
+void PowerCalDialogue::StopTransmitting() {
+    if (!transmitSelected_) return;
+    transmitSelected_ = false;
+    if (pointIndex_ < kPoints) view_.SetLevel(kHitOkText);
+    view_.SetOkEnabled(true);
+}
+
+void PowerCalDialogue::SendRecord() {
     TuneRecord& t = tuneRecord_;
     SetPointFrequencies();
     t.frontEndValue = t.frontEndAdj[static_cast<std::size_t>(currentPoint_)];
@@ -103,52 +120,50 @@ bool PowerCalDialogue::SendRecordNow(bool operatorAction) {
     t.synthFrequency = transmitSelected_ ? t.txFrequency : t.rxFrequency;
     exchange_.Send(RecordLine(t), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
     dialogState_ = CalibrationState::AwaitingTuneAck;
-    if (finalPending_ && !transmitSelected_) {
-        finalPending_ = false;
-        dialogState_ = CalibrationState::AwaitingFinalAck;
-    }
-    recordUnsent_ = false;
     ShowPowerValue();
-    sendPending_ = false;
-    return true;
+}
+
+std::string PowerCalDialogue::ReceiveRecordLine() {
+    transmitSelected_ = false;
+    TuneRecord& t = tuneRecord_;
+    SetPointFrequencies();
+    t.frontEndValue = t.frontEndAdj[static_cast<std::size_t>(currentPoint_)];
+    t.modValue = t.modAdj[static_cast<std::size_t>(currentPoint_)];
+    t.txSelected = kFalse;
+    t.synthFrequency = t.rxFrequency;
+    ShowPowerValue();
+    return RecordLine(t);
 }
 
 void PowerCalDialogue::ShowPowerValue() {
     view_.SetPowerAdjust(std::to_string(tuneRecord_.powerValue), HexByteText(tuneRecord_.powerValue));
 }
 
-void PowerCalDialogue::CompleteExchange() {
-    dialogState_ = CalibrationState::Idle;
-    if (sendPending_) {
-        sendPending_ = false;
-        SendPointTuneRecord();
-    }
-}
-
 void PowerCalDialogue::OK() {
     // Nothing acts on parameters this window has not read.
     if (!load_.loaded() || !parametersTaken_) return;
-    switch (exchange_.Ready(true)) {
-    case RadioExchange::Gate::Refused: return;
-    case RadioExchange::Gate::Wait:
-        // The unkey goes first; the operator hears how it went and presses OK again.
-        transmitSelected_ = false;
-        if (exchange_.unkeyUnderWay()) dialogState_ = CalibrationState::Idle;
-        return;
-    case RadioExchange::Gate::Go: break;
-    }
     if (!transmitSelected_) {
-        transmitSelected_ = true;
-        dialogState_ = CalibrationState::Idle;
-        SendRecordNow(true);
-        if (pointIndex_ < kPoints)
-            view_.SetLevel("Adjust Power (Page Up/Dn) for " +
-                           FormatFixed(powerPoints_.powerWatts[static_cast<std::size_t>(pointIndex_)], 2, links_.files.locale) +
-                           " W");
+        AskAtOnce(
+            kRecord,
+            [this] {
+                transmitSelected_ = true;
+                SendRecord();
+                if (pointIndex_ < kPoints)
+                    view_.SetLevel("Adjust Power (Page Up/Dn) for " +
+                                   FormatFixed(powerPoints_.powerWatts[static_cast<std::size_t>(pointIndex_)], 2,
+                                               links_.files.locale) +
+                                   " W");
+            },
+            true);
     } else {
-        if (!exchange_.Send(CommandLine("AR"))) return;
-        dialogState_ = CalibrationState::AwaitingCapture;
-        view_.SetOkEnabled(false);
+        AskAtOnce(
+            kCapture,
+            [this] {
+                if (!point_.Start()) return;
+                dialogState_ = CalibrationState::MeasuringPoint;
+                view_.SetOkEnabled(false);
+            },
+            true);
     }
 }
 
@@ -157,8 +172,8 @@ bool PowerCalDialogue::KeyDown(KeyStroke key) {
         if (parametersTaken_) {
             tuneRecord_.powerValue = AdjustUnsigned(tuneRecord_.powerValue, *step);
             ShowPowerValue();
-            dialogState_ = CalibrationState::Idle;
-            SendRecordNow(true);
+            // Whatever step was under way, the adjusted record goes at once.
+            AskAtOnce(kRecord, [this] { SendRecord(); }, false);
         }
         return true;
     }
@@ -172,33 +187,18 @@ bool PowerCalDialogue::KeyDown(KeyStroke key) {
 void PowerCalDialogue::ResponseTick() {
     if (!load_.loaded() || !Active()) return;
     exchange_.Stop();
+    if (point_.measuring()) {
+        point_.TimedOut();
+        return;
+    }
     switch (dialogState_) {
     case CalibrationState::AwaitingTuneAck:
     case CalibrationState::AwaitingFinalAck:
-        if (recordUnsent_) {
-            // The record could not go in the background: it goes now.
-            dialogState_ = CalibrationState::Idle;
-            SendRecordNow(false);
-        } else if (!exchange_.Resend()) {
+        if (!exchange_.Resend()) {
             if (dialogState_ == CalibrationState::AwaitingFinalAck || exchange_.mayTransmit())
                 GiveUpTransmitting(false);
             else CompleteExchange();
         }
-        break;
-    case CalibrationState::AwaitingCapture:
-        transmitSelected_ = false;
-        dialogState_ = CalibrationState::Idle;
-        if (SendRecordNow(false)) dialogState_ = CalibrationState::AwaitingTxOffAck;
-        else GiveUpTransmitting(true);
-        break;
-    case CalibrationState::AwaitingTxOffAck:
-    case CalibrationState::AwaitingSample:
-        if (!exchange_.Resend()) GiveUpTransmitting(true);
-        break;
-    case CalibrationState::AwaitingSampleEnd:
-    case CalibrationState::AwaitingSampleAck:
-        // The reading is in hand; the rest of the reply did not come.
-        StorePoint();
         break;
     default:
         break;
@@ -206,13 +206,16 @@ void PowerCalDialogue::ResponseTick() {
 }
 
 void PowerCalDialogue::GiveUpTransmitting(bool pointLost) {
+    point_.Stop();
     transmitSelected_ = false;
-    recordUnsent_ = false;
     if (pointIndex_ < kPoints) view_.SetLevel(kHitOkText);
     view_.SetOkEnabled(true);
     view_.FocusOk();
-    dialogState_ = CalibrationState::Idle;
+    if (!ReadingParameters()) dialogState_ = CalibrationState::Idle;
+    const LoadToken::Value token = load_.Take();
     exchange_.GiveUp(pointLost);
+    // The unkey is an exchange of its own; one that could not go leaves none open.
+    if (load_.Still(token) && !exchange_.unkeyUnderWay()) exchange_.Done();
 }
 
 void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
@@ -220,74 +223,53 @@ void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
     const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex);
     if (!reply) return;
     const bool ack = reply->kind == RadioReply::Kind::Acknowledged;
-    switch (dialogState_) {
-    case CalibrationState::AwaitingTuneAck:
-        if (!ack) break;
+    const LoadToken::Value token = load_.Take();
+    if (point_.measuring()) {
+        point_.Take(*reply);
+    } else if (dialogState_ == CalibrationState::AwaitingTuneAck && ack) {
         exchange_.Stop();
         CompleteExchange();
-        break;
-    case CalibrationState::AwaitingTxOffAck:
-        if (!ack) break;
-        if (exchange_.Send(CommandLine("AT"))) dialogState_ = CalibrationState::AwaitingSample;
-        else GiveUpTransmitting(true);
-        break;
-    case CalibrationState::AwaitingSample:
-        // A reply that ends before its block is whole gives no reading: the time-out asks again.
-        if (reply->kind == RadioReply::Kind::Data && reply->blockComplete) TakeReading(reply->block);
-        break;
-    case CalibrationState::AwaitingSampleEnd:
-        if (reply->kind == RadioReply::Kind::End) {
-            exchange_.Await();
-            dialogState_ = CalibrationState::AwaitingSampleAck;
-        } else if (ack) {
-            StorePoint();
-        }
-        break;
-    case CalibrationState::AwaitingSampleAck:
-        if (ack) StorePoint();
-        break;
-    case CalibrationState::AwaitingFinalAck:
-        if (!ack) break;
+    } else if (dialogState_ == CalibrationState::AwaitingFinalAck && ack) {
         exchange_.Stop();
         if (reply->offAfterWarning) Tell(kTxOffLaterText);
-        AskSave();
+        if (load_.Still(token)) AskSave();
         return;
-    default:
-        break;
     }
-    if (reply->offAfterWarning) Tell(kTxOffLaterText);
+    if (reply->offAfterWarning && load_.Still(token)) Tell(kTxOffLaterText);
 }
 
-void PowerCalDialogue::TakeReading(std::span<const std::int16_t> block) {
-    exchange_.Await();
-    ParseDiagnosticBlock(diagnostics_, block);
-    reading_ = diagnostics_.highest().forwardPower();
-    view_.SetPowerReading(std::to_string(reading_), HexByteText(reading_));
+void PowerCalDialogue::PointTaken(std::int16_t reading) {
+    view_.SetPowerReading(std::to_string(reading), HexByteText(reading));
     view_.SetOkEnabled(true);
     view_.FocusOk();
-    dialogState_ = CalibrationState::AwaitingSampleEnd;
+    StorePoint(reading);
 }
 
-void PowerCalDialogue::StorePoint() {
+void PowerCalDialogue::StorePoint(std::int16_t reading) {
     if (pointIndex_ < kPoints) {
         const auto i = static_cast<std::size_t>(pointIndex_);
         std::optional<std::int16_t> previous;
         if (pointIndex_ > 0) previous = powerPoints_.adReading[i - 1];
-        powerPoints_.adReading[i] = MonotonicReading(reading_, previous);
+        powerPoints_.adReading[i] = MonotonicReading(reading, previous);
         ++pointIndex_;
     }
     transmitSelected_ = false;
-    // Restarted first, so that a record not sent in the background goes at the next tick.
-    exchange_.Await();
-    dialogState_ = CalibrationState::Idle;
     const bool last = pointIndex_ >= kPoints;
     if (!last) view_.SetLevel(kHitOkText);
-    finalPending_ = last;
-    if (SendRecordNow(false)) return;
-    if (!Active()) {
-        recordUnsent_ = true;
-        dialogState_ = last ? CalibrationState::AwaitingFinalAck : CalibrationState::AwaitingTuneAck;
+    if (ReadingParameters()) {
+        exchange_.Done();
+        return;
     }
+    CompleteExchange();
+    // The radio is set up receiving again (it goes in the background too, as the point was
+    // measured there); after the last point its acknowledgement brings the save question.
+    exchange_.Ask({.kind = last ? kFinalRecord : kRecord,
+                   .start =
+                       [this, last] {
+                           SendRecord();
+                           if (last && !transmitSelected_) dialogState_ = CalibrationState::AwaitingFinalAck;
+                       },
+                   .evenInactive = true});
 }
 
 void PowerCalDialogue::AskSave() {
@@ -306,6 +288,7 @@ void PowerCalDialogue::AskSave() {
 
 void PowerCalDialogue::Cancel() {
     if (!load_.loaded()) return;
+    point_.Stop();
     LeaveRadio();
     Close();
 }
@@ -314,6 +297,7 @@ void PowerCalDialogue::Clear() {
     if (!load_.loaded() || !parametersTaken_) return;
     const LoadToken::Value token = load_.Take();
     if (!Ask("Do you want to Clear (use default) Power Curve Settings?") || !load_.Still(token)) return;
+    point_.Stop();
     LeaveRadio();
     ClearCalibrationTable(panelParameters_.calTables, clearPowerTable);
     WriteBack();

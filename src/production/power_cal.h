@@ -1,12 +1,12 @@
 #pragma once
 // The power table calibration's dialogue: the radio transmits on the Mid test frequency while
-// the operator trims the power adjust value to each of five target powers; "AR" clears the
-// diagnostics, the transmitter goes off and "AT" reads the forward-power A/D value of the
-// point. After the fifth point the power table is built and written with the modem's
-// parameters; Clear writes them with the table erased.
+// the operator trims the power adjust value to each of five target powers; then the point is
+// measured (PowerPointMeasure: "AR", the settle delay, the transmitter off, "AT") and its
+// forward-power A/D value stored. After the fifth point the power table is built and written
+// with the modem's parameters; Clear writes them with the table erased.
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "wiring/window_interfaces.h"
@@ -15,6 +15,7 @@
 #include "production/calibration_dialogue.h"
 #include "production/panel_support.h"
 #include "production/test_panel.h"
+#include "programming/power_point.h"
 #include "serial/comm_form.h"
 
 namespace k45 {
@@ -63,8 +64,8 @@ public:
 
 protected:
     void SendPointTuneRecord() override;
-    void CompleteExchange() override;
     void ResponseTick() override;
+    bool Measuring() const override { return point_.measuring(); }
     std::string UnkeyLine() override;
     void UnkeyAcknowledged() override;
     void PortMoved() override;
@@ -72,30 +73,33 @@ protected:
     void ShowActionsEnabled(bool on) override { view_.SetActionsEnabled(on); }
 
 private:
-    // The point's record with the transmitter as selected; false when it did not go (deferred,
-    // behind an owed unkey, the port closed, or the window in the background).
-    bool SendRecordNow(bool operatorAction);
-    void TakeReading(std::span<const std::int16_t> block);
-    void StorePoint();
+    // What the window asks of its exchange; waiting, they go in this order.
+    enum Send : int {
+        kRecord,       // the point's tune record (the operator's OK that keys it, too)
+        kCapture,      // the point measured ("AR" first)
+        kFinalRecord,  // the receive record after the last point: its acknowledgement asks to save
+    };
+    // The operator's step goes at once: the one under way is given up.
+    void AskAtOnce(Send kind, std::function<void()> start, bool keys);
+    // The point's record with the transmitter as selected.
+    void SendRecord();
+    // The point's record with the transmitter off, as the measurement unkeys the radio.
+    std::string ReceiveRecordLine();
+    void PointTaken(std::int16_t reading);
+    void StorePoint(std::int16_t reading);
     void AskSave();
     // An exchange given up (or a point that could not be measured): OK is offered to key
     // again, and the radio is sent its unkey (owed while it may transmit).
     void GiveUpTransmitting(bool pointLost);
+    // The radio is not keyed by this window any more: OK keys it again.
+    void StopTransmitting();
     void ShowPowerValue();
 
     PowerCalView& view_;
+    PowerPointMeasure point_;
     bool transmitSelected_ = false;
-    bool sendPending_ = false;
-    // The record after a point could not go while the window was in the background: the first
-    // tick in front sends it.
-    bool recordUnsent_ = false;
-    // The record after the last point is still to go (behind an owed unkey, or into a port that
-    // comes back): its acknowledgement brings the save question.
-    bool finalPending_ = false;
     PowerCalPoints powerPoints_{};
     int pointIndex_ = 0;
-    DiagnosticsRecord diagnostics_{};
-    std::int16_t reading_ = 0;
 };
 
 }  // namespace k45

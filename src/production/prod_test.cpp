@@ -42,7 +42,6 @@ ProdTestDialogue::ProdTestDialogue(PanelLinks links, ProdTestView& view) : TestP
 void ProdTestDialogue::Load() {
     if (load_.loaded()) return;
     sendEnabled_ = false;
-    pairSendPending_ = channelSendPending_ = false;
     TestPanelDialogue::Load();
     const ProductionTestRecord& test = links_.records.testParameters;
     diagGroup_ = DiagGroup::Current;
@@ -81,18 +80,19 @@ void ProdTestDialogue::TakeParameters() {
 
 void ProdTestDialogue::SendTuneSetup() {
     if (channelIndex_ == 0) SendPairTuneRecord();
-    else SendChannelTuneRecord(channelIndex_ - 1);
+    else SendChannelTuneRecord();
 }
 
-void ProdTestDialogue::SendPairTuneRecord() { SendVariant(true, 0); }
+void ProdTestDialogue::SendVariant(bool pair) {
+    if (!sendEnabled_) return;
+    AskSend(pair ? PanelSend::SetupRecord : PanelSend::ChannelRecord, [this, pair] { SendVariantNow(pair); });
+}
 
-void ProdTestDialogue::SendChannelTuneRecord(int channel) { SendVariant(false, channel); }
-
-void ProdTestDialogue::SendVariant(bool pair, int channel) {
+void ProdTestDialogue::SendVariantNow(bool pair) {
     const std::int32_t type = selectedType_.value_or(tuneRecord_.radioType);
     const std::int32_t range = selectedRange_.value_or(tuneRecord_.radioRange);
     const int point = FreqPairPoint(freqPairIndex_);
-    if (!sendEnabled_ || !MaySend(pair ? pairSendPending_ : channelSendPending_)) return;
+    const int channel = channelIndex_ - 1;
     TuneRecord& t = tuneRecord_;
     t.radioType = type;
     t.radioRange = range;
@@ -124,17 +124,6 @@ void ProdTestDialogue::SendVariant(bool pair, int channel) {
     SendTuneAwaiting(TestPanelState::AwaitingAck);
     DisplayTuneValues();
     StartTxMode();
-}
-
-void ProdTestDialogue::RunPendingSends() {
-    if (pairSendPending_) {
-        pairSendPending_ = false;
-        SendPairTuneRecord();
-    }
-    if (channelSendPending_) {
-        channelSendPending_ = false;
-        SendChannelTuneRecord(channelIndex_ - 1);
-    }
 }
 
 std::int16_t& ProdTestDialogue::FcEntry(int point) {

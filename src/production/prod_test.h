@@ -53,28 +53,28 @@ public:
     int rxOffsetIndex() const { return rxOffsetIndex_; }
     int txOffsetIndex() const { return txOffsetIndex_; }
     bool cnFcEnabled() const { return sa7026_; }
-    bool pairSendPending() const { return pairSendPending_; }
+    // The pair's tune record waits in the exchange.
+    bool pairSendPending() const { return SendWaits(PanelSend::SetupRecord); }
     const ModemParameters& panelParameters() const { return panelParameters_; }
 
 protected:
     void SendTuneSetup() override;
     void TakeParameters() override;
-    void RunPendingSends() override;
-    bool SendsPending() const override { return pairSendPending_ || channelSendPending_; }
     bool ShowsDiagnostics() const override { return parametersRequested_; }
 
 private:
-    void SendPairTuneRecord();
-    void SendChannelTuneRecord(int channel);
-    void SendVariant(bool pair, int channel);
+    void SendPairTuneRecord() { SendVariant(true); }
+    void SendChannelTuneRecord() { SendVariant(false); }
+    // Asks for the pair's record, or that of the selected modem channel.
+    void SendVariant(bool pair);
+    // The record as it goes: the choices the controls hold then.
+    void SendVariantNow(bool pair);
     void Save();
     void HandOffDacValues();
     std::int16_t& FcEntry(int point);
 
     ProdTestView& prodView_;
     ModemParameters panelParameters_{};
-    bool pairSendPending_ = false;
-    bool channelSendPending_ = false;
     bool sendEnabled_ = false;
     std::int16_t currentPoint_ = 1;
     std::int32_t rxOffsetHz_ = 0;

@@ -25,7 +25,6 @@ RssiSampleDialogue::~RssiSampleDialogue() { timerDiagnostics_->setEnabled(false)
 void RssiSampleDialogue::Load() {
     if (load_.loaded()) return;
     LoadBase();
-    sendPending_ = samplePending_ = false;
     sampleCount_ = 4;
     timerDiagnostics_->setEnabled(true);
 }
@@ -39,7 +38,6 @@ void RssiSampleDialogue::Unload() {
 
 void RssiSampleDialogue::PortsSwapping() {
     if (!load_.loaded()) return;
-    sendPending_ = samplePending_ = false;
     LeaveForSwap();
     DropReadingSet();
 }
@@ -73,52 +71,19 @@ std::string RssiSampleDialogue::UnkeyLine() {
 }
 
 void RssiSampleDialogue::SendPointTuneRecord() {
-    if (dialogState_ == CalibrationState::Idle) {
-        if (!Active()) return;
-        // Behind an owed unkey, or into a closed port: the record goes when an exchange ends
-        // once the radio can take it.
-        if (exchange_.Ready(false) != RadioExchange::Gate::Go) {
-            sendPending_ = true;
-            return;
-        }
-        SetReceiveRecord();
-        exchange_.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
-        dialogState_ = CalibrationState::AwaitingTuneAck;
-        sendPending_ = false;
-    } else if (dialogState_ != CalibrationState::AwaitingParameters &&
-               dialogState_ != CalibrationState::ParametersReady) {
-        sendPending_ = true;
-    }
+    if (ReadingParameters()) return;
+    exchange_.Ask({.kind = kRecord, .start = [this] {
+                       SetReceiveRecord();
+                       exchange_.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
+                       dialogState_ = CalibrationState::AwaitingTuneAck;
+                   }});
 }
 
 void RssiSampleDialogue::RequestSample() {
-    if (dialogState_ == CalibrationState::Idle) {
-        if (Active()) {
-            switch (exchange_.Ready(false)) {
-            case RadioExchange::Gate::Refused: return;
-            case RadioExchange::Gate::Wait: samplePending_ = true; return;
-            case RadioExchange::Gate::Go: break;
-            }
-            exchange_.Send(CommandLine("AT"));
-            dialogState_ = CalibrationState::AwaitingSample;
-            samplePending_ = false;
-        }
-    } else {
-        samplePending_ = true;
-    }
-    if (!exchange_.unkeyUnderWay()) exchange_.Await();
-}
-
-void RssiSampleDialogue::CompleteExchange() {
-    dialogState_ = CalibrationState::Idle;
-    if (sendPending_) {
-        sendPending_ = false;
-        SendPointTuneRecord();
-    }
-    if (samplePending_) {
-        samplePending_ = false;
-        RequestSample();
-    }
+    exchange_.Ask({.kind = kSample, .start = [this] {
+                       exchange_.Send(CommandLine("AT"));
+                       dialogState_ = CalibrationState::AwaitingSample;
+                   }});
 }
 
 void RssiSampleDialogue::PollTick() {
@@ -133,11 +98,11 @@ void RssiSampleDialogue::ResponseTick() {
     switch (dialogState_) {
     case CalibrationState::AwaitingTuneAck:
     case CalibrationState::AwaitingSample:
-        // Nothing goes again at once: the request is kept for when the exchange ends, and
-        // the exchange ends after as many time-outs as a command has resends.
-        if (exchange_.CountAnotherTry())
-            (dialogState_ == CalibrationState::AwaitingTuneAck ? sendPending_ : samplePending_) = true;
-        else CompleteExchange();
+        // Nothing goes again at once: the request waits for the exchange to end, and the
+        // exchange ends after as many time-outs as a command has resends.
+        if (!exchange_.CountAnotherTry()) CompleteExchange();
+        else if (dialogState_ == CalibrationState::AwaitingTuneAck) SendPointTuneRecord();
+        else RequestSample();
         break;
     case CalibrationState::AwaitingSampleEnd:
     case CalibrationState::AwaitingSampleAck: CompleteExchange(); break;

@@ -72,7 +72,6 @@ protected:
     // A set of four readings in progress is dropped; OK takes a new one.
     void DropReadingSet();
     void SendPointTuneRecord() override;
-    void CompleteExchange() override;
     void ResponseTick() override;
     std::string UnkeyLine() override;
     void ShowParametersTaken() override;
@@ -82,15 +81,16 @@ protected:
     int sampleCount_ = 4;
 
 private:
+    // What the sampler asks of its exchange; waiting, they go in this order.
+    enum Send : int { kRecord, kSample };
     // The point's receive record (the radio listens on the test frequency).
     void SetReceiveRecord();
+    // "AT" for the next reading.
     void RequestSample();
     void TakeReading(std::span<const std::int16_t> block);
     void PollTick();
 
     std::unique_ptr<Timer> timerDiagnostics_;
-    bool sendPending_ = false;
-    bool samplePending_ = false;
     DiagnosticsRecord diagnostics_{};
     std::array<std::int16_t, 4> rssiSamples_{};
 };

@@ -22,7 +22,7 @@ TestPanelDialogue::TestPanelDialogue(PanelLinks links, TestPanelView& view)
                  .unkeyLine = [] { return CommandLine("T0"); },
                  .unkeyAcknowledged = [this] { UnkeyAcknowledged(); },
                  // A Close that waited goes on; the sends that waited stay behind the unkey.
-                 .unkeyGivenUp = [this] { return dialogState_ == TestPanelState::Idle && EndPendingTest(); },
+                 .unkeyGivenUp = [this] { return dialogState_ == TestPanelState::Idle && EndWaitingTest(); },
                  .countResend = [this] { links_.host.CountResend(); },
                  .tell = [this](const std::string& text) { Tell(text); }}),
       timerDiagnostics_(
@@ -40,10 +40,10 @@ void TestPanelDialogue::Load() {
     if (load_.loaded()) return;
     load_.Begin();
     exchange_.Begin();
+    ForgetSends();
     parametersRequested_ = false;
     parametersTaken_ = false;
     transmitSelected_ = false;
-    endTestPending_ = false;
     endTestSent_ = false;
     tuneExchange_ = false;
     if (links_.port()) links_.port()->RegisterForSRecord(this, false);
@@ -62,6 +62,7 @@ void TestPanelDialogue::Unload() {
     if (!load_.Still(token)) return;
     load_.End();
     exchange_.End();
+    ForgetSends();
     for (Timer* t :
          {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
         t->setEnabled(false);
@@ -70,7 +71,7 @@ void TestPanelDialogue::Unload() {
 
 void TestPanelDialogue::PortsSwapping() {
     if (!load_.loaded()) return;
-    const bool closing = endTestPending_ || endTestSent_;
+    const bool closing = SendWaits(PanelSend::EndTest) || endTestSent_;
     // The end test sent already: only a radio that may still transmit hears its unkey again.
     const LoadToken::Value token = load_.Take();
     exchange_.Leave(!endTestSent_);
@@ -80,14 +81,13 @@ void TestPanelDialogue::PortsSwapping() {
     timerTxDisplay_->setEnabled(false);
     transmitSelected_ = false;
     view_.SetXcvrStatus(kRxingText);
-    // The exchange left with the radio.
+    // The exchange left with the radio; nothing meant for it goes to the radio the port leads
+    // to next.
     if (!ReadingParameters()) dialogState_ = TestPanelState::Idle;
     tuneExchange_ = false;
+    ForgetSends();
     // The operator's Close was under way: its "T0" has gone out.
-    if (closing) {
-        endTestPending_ = false;
-        links_.host.CloseWindow();
-    }
+    if (closing) links_.host.CloseWindow();
 }
 
 void TestPanelDialogue::Activate() {
@@ -104,6 +104,14 @@ void TestPanelDialogue::ActivateReady() {
 
 void TestPanelDialogue::ReadCurrentParameters() {
     if (!load_.loaded()) return;
+    // The parameters' arrival sets the radio up anew: nothing asked before waits for it. A
+    // Close that waited closes the window now.
+    const bool closing = SendWaits(PanelSend::EndTest);
+    ForgetSends();
+    if (closing) {
+        links_.host.CloseWindow();
+        return;
+    }
     links_.windows().ReadCurrentParameters(*this);
     dialogState_ = TestPanelState::AwaitingParameters;
     parametersRequested_ = true;
@@ -125,13 +133,21 @@ void TestPanelDialogue::UpdateParms(bool parmsWereFound) {
 void TestPanelDialogue::CompleteExchange() {
     dialogState_ = TestPanelState::Idle;
     tuneExchange_ = false;
-    RunPendingSends();
-    EndPendingTest();
+    // A Close that waited on a port since lost: nothing can reach the modem, the window closes.
+    const bool closing = !exchange_.lineUp() && SendWaits(PanelSend::EndTest);
+    if (closing) exchange_.Drop(static_cast<int>(PanelSend::EndTest));
+    exchange_.Done();
+    if (closing) EndTest();
 }
 
-bool TestPanelDialogue::EndPendingTest() {
-    if (!endTestPending_) return false;
-    endTestPending_ = false;
+void TestPanelDialogue::ForgetSends() {
+    exchange_.DropWaiting();
+    exchange_.Done();
+}
+
+bool TestPanelDialogue::EndWaitingTest() {
+    if (!SendWaits(PanelSend::EndTest)) return false;
+    exchange_.Drop(static_cast<int>(PanelSend::EndTest));
     EndTest();
     return true;
 }
@@ -140,25 +156,30 @@ void TestPanelDialogue::EndTest() {
     if (!load_.loaded()) return;
     // The radio leaves its test: nothing keys it any more.
     exchange_.CancelKeying();
-    if (dialogState_ == TestPanelState::Idle && !exchange_.LineBack()) {
+    if (ReadingParameters()) {
+        links_.host.CloseWindow();
+    } else if (dialogState_ == TestPanelState::Idle && !exchange_.LineBack()) {
         // Nothing can reach the modem and the window closes: the operator hears what that
         // leaves of the radio.
         const LoadToken::Value token = load_.Take();
         exchange_.TellClosedAtClose();
         if (!load_.Still(token)) return;
-        endTestPending_ = false;
+        exchange_.Drop(static_cast<int>(PanelSend::EndTest));
         links_.host.CloseWindow();
-    } else if (dialogState_ == TestPanelState::Idle && exchange_.unkeyUnderWay()) {
-        // The unkey's own "T0" is on its way: the end test follows it.
-        endTestPending_ = true;
-    } else if (dialogState_ == TestPanelState::Idle) {
-        endTestPending_ = false;
-        if (OpenExchange(CommandLine("T0"), EndTestAckState(), RadioExchange::Keying::Unkeys)) endTestSent_ = true;
-    } else if (ReadingParameters()) {
-        links_.host.CloseWindow();
+    } else if (dialogState_ == TestPanelState::Idle && !exchange_.busy() && !exchange_.unkeyUnderWay()) {
+        // Its "T0" unkeys the radio itself: it goes at once, an unkey owed or not.
+        SendEndTest();
     } else {
-        endTestPending_ = true;
+        // Behind the open exchange, or behind the unkey's own "T0".
+        exchange_.Ask({.kind = static_cast<int>(PanelSend::EndTest),
+                       .start = [this] { SendEndTest(); },
+                       .operatorAction = true,
+                       .evenInactive = true});
     }
+}
+
+void TestPanelDialogue::SendEndTest() {
+    if (OpenExchange(CommandLine("T0"), EndTestAckState(), RadioExchange::Keying::Unkeys)) endTestSent_ = true;
 }
 
 void TestPanelDialogue::SetTransmit(bool on) {
@@ -197,8 +218,8 @@ void TestPanelDialogue::TimerDiagnosticsTick() {
     // are polled.
     if (!exchange_.PollReady()) return;
     // Sends that waited behind another window's unkey go now that it was acknowledged.
-    if (SendsPending() || endTestPending_) {
-        CompleteExchange();
+    if (exchange_.anyWaiting()) {
+        exchange_.Done();
         return;
     }
     if (!PollEnabled() || transmitSelected_) return;
@@ -279,7 +300,10 @@ void TestPanelDialogue::GiveUpTransmitting() {
     view_.SetXcvrStatus(kRxingText);
     dialogState_ = TestPanelState::Idle;
     tuneExchange_ = false;
+    const LoadToken::Value token = load_.Take();
     exchange_.GiveUp(false);
+    // The unkey is an exchange of its own; one that could not go leaves none open.
+    if (load_.Still(token) && !exchange_.unkeyUnderWay()) exchange_.Done();
 }
 
 void TestPanelDialogue::UnkeyAcknowledged() {
@@ -290,41 +314,29 @@ void TestPanelDialogue::UnkeyAcknowledged() {
     if (dialogState_ == TestPanelState::Idle) CompleteExchange();
 }
 
-bool TestPanelDialogue::MaySend(bool& pending) {
-    if (dialogState_ != TestPanelState::Idle) {
-        if (!ReadingParameters()) pending = true;
-        return false;
-    }
-    if (!Active()) return false;
-    return RadioLetsSend(pending);
+void TestPanelDialogue::AskSend(PanelSend kind, std::function<void()> send, bool evenInactive) {
+    if (ReadingParameters() || (!evenInactive && !Active())) return;
+    if (BehindUnkey()) WaitBehindUnkey();
+    exchange_.Ask({.kind = static_cast<int>(kind),
+                   .start = std::move(send),
+                   .operatorAction = true,
+                   .evenInactive = evenInactive});
 }
 
-bool TestPanelDialogue::RadioLetsSend(bool& pending) {
-    switch (exchange_.Ready(true)) {
-    case RadioExchange::Gate::Go: pending = false; return true;
-    case RadioExchange::Gate::Wait:
+void TestPanelDialogue::AskPost(PanelSend kind, std::function<void()> post) {
+    if (BehindUnkey()) {
         WaitBehindUnkey();
-        pending = true;
-        return false;
-    case RadioExchange::Gate::Refused: return false;
+    } else if (exchange_.busy()) {
+        // Nothing waits for its answer: it goes beside the exchange that is open.
+        post();
+        return;
     }
-    return false;
+    exchange_.Ask(
+        {.kind = static_cast<int>(kind), .start = std::move(post), .operatorAction = true, .evenInactive = true});
 }
 
-bool TestPanelDialogue::RadioLetsPost(bool& pending) {
-    // With no exchange of the panel's open the gate may send the owed unkey itself.
-    if (dialogState_ == TestPanelState::Idle) return RadioLetsSend(pending);
-    if (!exchange_.LineBack()) {
-        exchange_.TellPortClosed();
-        return false;
-    }
-    if (!exchange_.unkeyOwed() && !exchange_.unkeyUnderWay()) {
-        pending = false;
-        return true;
-    }
-    WaitBehindUnkey();
-    pending = true;
-    return false;
+bool TestPanelDialogue::BehindUnkey() const {
+    return exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay());
 }
 
 void TestPanelDialogue::WaitBehindUnkey() {
@@ -362,9 +374,19 @@ void TestPanelDialogue::EndTestUnanswered() {
 }
 
 void TestPanelDialogue::EndTestPortLost() {
+    exchange_.Stop();
     dialogState_ = TestPanelState::Idle;
     endTestSent_ = false;
+    const LoadToken::Value token = load_.Take();
     exchange_.TellEndTestPortLost();
+    // Nothing asked goes into the closed port (told once, just now).
+    if (load_.Still(token)) ForgetSends();
+}
+
+void TestPanelDialogue::PortLost() {
+    if (!load_.loaded()) return;
+    if (endTestSent_ && dialogState_ == EndTestAckState()) EndTestPortLost();
+    else exchange_.TellPortClosed();
 }
 
 void TestPanelDialogue::DisplayDiagnostics() {
@@ -373,8 +395,10 @@ void TestPanelDialogue::DisplayDiagnostics() {
 }
 
 void TestPanelDialogue::ClearDiagnosticsButton() {
-    // Nothing awaits its answer: it goes at once, in any state.
-    if (!exchange_.Post(CommandLine("AR"))) exchange_.TellPortClosed();
+    // Nothing awaits its answer: it goes at once, in any state, behind the owed unkey only.
+    AskPost(PanelSend::ClearDiagnostics, [this] {
+        if (!exchange_.Post(CommandLine("AR"))) exchange_.TellPortClosed();
+    });
 }
 
 void TestPanelDialogue::DiagnosticSelectChanged(int index) {

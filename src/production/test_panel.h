@@ -1,12 +1,13 @@
 #pragma once
 // The dialogue the production, engineer and user test panels share: the current-parameter read
-// on activation or after a port change, the "T1" tune records with their deferred sends, the
-// "AS" diagnostics poll and its reply, the transmit modes, the end test with "T0" and the
-// response time-out (no resends). A plain class driven by the window's events, the port's
-// records and its four timers; each panel derives from it and supplies its tune-record send.
-// The replies, the radio's keying, the owed unkey and the words for a lost port are the
-// RadioExchange's; the panel keeps its states and what each answer means to it.
+// on activation or after a port change, the "T1" tune records, the "AS" diagnostics poll and
+// its reply, the transmit modes, the end test with "T0" and the response time-out (no resends).
+// A plain class driven by the window's events, the port's records and its four timers; each
+// panel derives from it and supplies its tune-record send. The replies, the radio's keying, the
+// owed unkey, the sends that wait and the words for a lost port are the RadioExchange's; the
+// panel says what to send and keeps its states and what each answer means to it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,22 @@ struct PanelLinks : DialogueLinks {
     PanelHost& host;
 };
 
+// What a panel asks of its exchange. Asked while another exchange is open or behind the owed
+// unkey, a send waits in the exchange; asked again, it replaces the one that waits; the sends that
+// wait go in this order, one exchange at a time.
+enum class PanelSend : int {
+    SwitchReading,     // the user test's "CSWITCH"
+    PotGain,           // the engineer panel's adjust sends, outside the panel's exchanges
+    PotDeviation,
+    AdjustedRecord,
+    SetupRecord,       // the pair or frequency tune record
+    ChannelRecord,     // the tune record of a modem channel
+    ClearDiagnostics,  // "AR"
+    Redirect,          // the user test's "CHANNEL"
+    Status,            // the partner's status request
+    EndTest,           // "T0" of Close
+};
+
 class TestPanelDialogue : public CommForm, public ParmsClient {
 public:
     static constexpr int kResponseMs = 500;
@@ -100,13 +117,16 @@ public:
     // ---- callbacks
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    // The loss is told at once (a "T0" of the end test that was awaited as such).
+    void PortLost() override;
 
     // ---- state for the window and tests
     bool loaded() const { return load_.loaded(); }
     TestPanelState dialogState() const { return dialogState_; }
     bool transmitSelected() const { return transmitSelected_; }
     bool parametersTaken() const { return parametersTaken_; }
-    bool endTestPending() const { return endTestPending_; }
+    // Close waits behind the open exchange.
+    bool endTestPending() const { return SendWaits(PanelSend::EndTest); }
     const TuneRecord& tuneRecord() const { return tuneRecord_; }
     const DiagnosticsRecord& diagnostics() const { return diagnostics_; }
     std::int32_t transmitMode() const { return transmitMode_; }
@@ -127,10 +147,6 @@ protected:
     // Takes the parameters into the panel; the state is AwaitingParameters and the read found
     // them. Ends in ParametersReady (the base then activates when active).
     virtual void TakeParameters() = 0;
-    // The panel's deferred sends, after the state went back to Idle.
-    virtual void RunPendingSends() {}
-    // Whether a send of the panel's waits (behind its exchange or the owed unkey).
-    virtual bool SendsPending() const { return false; }
     // Whether the diagnostics poll may run (the check box, or the user test's flag).
     virtual bool PollEnabled() const { return diagEnabled_; }
     // Activation once the parameters were requested on this port.
@@ -149,7 +165,6 @@ protected:
     virtual bool ShowsDiagnostics() const { return parametersRequested_; }
 
     void ReadCurrentParameters();
-    void CompleteExchange();
     void EndTest();
     void StartTxMode();
     void DisplayDiagnostics();
@@ -190,21 +205,23 @@ protected:
     // The tune-record exchange's time-out: given up with the owed unkey when the radio may
     // transmit, else silently.
     void TuneTimedOut();
-    // The gate of every send that opens one of the panel's exchanges, with the flag that keeps
-    // that send waiting. With an exchange open the send waits behind it (`pending` set), except
-    // while the parameters are awaited: their arrival sends anyway, so it is dropped. In a
-    // window that is not active nothing goes and nothing waits. Then the radio's gate
-    // (RadioLetsSend). True, with `pending` cleared, when the send may go now.
-    bool MaySend(bool& pending);
-    // The radio's gate alone: with the port closed nothing goes and the operator is told once;
-    // with an unkey owed the unkey goes first and the send waits (`pending` set).
-    bool RadioLetsSend(bool& pending);
-    // The same for a send outside the panel's exchanges, in any state: it waits only behind the
-    // owed unkey, which goes first when no exchange of the panel is open.
-    bool RadioLetsPost(bool& pending);
+    // A send that opens one of the panel's exchanges, asked of the exchange: it goes now, or waits
+    // behind the open exchange or the owed unkey. While the parameters are read it is dropped:
+    // their arrival sets the radio up anyway. From a window that is not active nothing goes and
+    // nothing waits, unless it goes even so (`evenInactive`).
+    void AskSend(PanelSend kind, std::function<void()> send, bool evenInactive = false);
+    // A line outside the panel's exchanges (the engineer panel's adjust sends, the diagnostics
+    // clear): it goes at once, in any state and whether or not the window is active, and waits
+    // only behind the owed unkey.
+    void AskPost(PanelSend kind, std::function<void()> post);
+    bool SendWaits(PanelSend kind) const { return exchange_.waiting(static_cast<int>(kind)); }
+    // An unkey is owed to the radio or on its way: what is asked now follows it.
+    bool BehindUnkey() const;
     // A send waits behind the owed unkey: the radio is shown receiving, and what waits goes
     // after the unkey unkeyed, with no transmit-mode command.
     void WaitBehindUnkey();
+    // The exchange open is over and what waited goes, in the order of its kinds.
+    void CompleteExchange();
     // The line to the modem is up.
     bool LineUp() const { return exchange_.lineUp(); }
     // A message about the radio or the port.
@@ -224,7 +241,6 @@ protected:
     bool parametersRequested_ = false;
     bool parametersTaken_ = false;  // this load's read succeeded
     bool transmitSelected_ = false;
-    bool endTestPending_ = false;
     bool endTestSent_ = false;    // "T0" went out; its answer closes the window
     bool tuneExchange_ = false;   // the open exchange is a tune record's
     std::int16_t lastPortNumber_ = 0;
@@ -249,8 +265,12 @@ private:
     }
     // An exchange given up while the radio may transmit: receive shown, the unkey owed and sent.
     void GiveUpTransmitting();
-    // A Close that waited behind the exchange goes on; false when none waits.
-    bool EndPendingTest();
+    // The end test's "T0", with nothing open and the radio letting it go.
+    void SendEndTest();
+    // A Close that waited goes on; false when none waits.
+    bool EndWaitingTest();
+    // Nothing the panel asked waits any more, and no exchange of the panel's is open.
+    void ForgetSends();
     // The owed unkey was acknowledged: receive shown, what waited behind it goes on.
     void UnkeyAcknowledged();
     void TimerResponseTick();

@@ -21,7 +21,6 @@ UserTestDialogue::UserTestDialogue(PanelLinks links, UserTestView& view) : TestP
 
 void UserTestDialogue::Load() {
     if (load_.loaded()) return;
-    switchSendPending_ = channelSendPending_ = clearSendPending_ = redirectSendPending_ = false;
     TestPanelDialogue::Load();
     txTime_ = 6;
     transmitMode_ = txTone;
@@ -62,12 +61,16 @@ void UserTestDialogue::SendSwitchRequest() {
     dialogState_ = TestPanelState::Idle;
     // Nothing later sends the switch reading that sets the radio up after the read: it is not
     // dropped for a window that is no longer active (it waited behind the owed unkey).
-    if (!RadioLetsSend(switchSendPending_)) return;
-    OpenExchange(CommandLine("CSWITCH"), TestPanelState::AwaitingSwitchSetting);
+    AskSend(
+        PanelSend::SwitchReading,
+        [this] { OpenExchange(CommandLine("CSWITCH"), TestPanelState::AwaitingSwitchSetting); }, true);
 }
 
 void UserTestDialogue::SendChannelTuneRecord() {
-    if (!MaySend(channelSendPending_)) return;
+    AskSend(PanelSend::ChannelRecord, [this] { SendChannelTuneRecordNow(); });
+}
+
+void UserTestDialogue::SendChannelTuneRecordNow() {
     const ModemParameters& p = links_.records.currentParameters;
     TuneRecord& t = tuneRecord_;
     const int channel = ChannelUnderTest();
@@ -103,32 +106,13 @@ void UserTestDialogue::ChannelChangeButton() {
 }
 
 void UserTestDialogue::SendChannelRedirect() {
-    if (!MaySend(redirectSendPending_)) return;
-    OpenExchange(CommandAndByteLine("CHANNEL", redirectChannel_), TestPanelState::AwaitingRedirectAck);
+    AskSend(PanelSend::Redirect, [this] {
+        OpenExchange(CommandAndByteLine("CHANNEL", redirectChannel_), TestPanelState::AwaitingRedirectAck);
+    });
 }
 
 void UserTestDialogue::SendClearDiagnostics() {
-    if (!MaySend(clearSendPending_)) return;
-    OpenExchange(CommandLine("AR"), TestPanelState::AwaitingClearAck);
-}
-
-void UserTestDialogue::RunPendingSends() {
-    if (switchSendPending_) {
-        switchSendPending_ = false;
-        SendSwitchRequest();
-    }
-    if (channelSendPending_) {
-        channelSendPending_ = false;
-        SendChannelTuneRecord();
-    }
-    if (clearSendPending_) {
-        clearSendPending_ = false;
-        SendClearDiagnostics();
-    }
-    if (redirectSendPending_) {
-        redirectSendPending_ = false;
-        SendChannelRedirect();
-    }
+    AskSend(PanelSend::ClearDiagnostics, [this] { OpenExchange(CommandLine("AR"), TestPanelState::AwaitingClearAck); });
 }
 
 bool UserTestDialogue::OwnsState(TestPanelState state) const {
@@ -150,8 +134,10 @@ void UserTestDialogue::TakeOwnReply(const RadioReply& reply) {
         if (reply.record->dataCount < 1) return;
         switchSetting_ = reply.record->data[0];
         userView_.SetSwitchSetting(kSwitchSettingText + std::to_string(switchSetting_ + 1) + ".");
-        dialogState_ = TestPanelState::Idle;
+        exchange_.Stop();
+        // The channel's record goes first of what waits.
         SendChannelTuneRecord();
+        CompleteExchange();
         break;
     case TestPanelState::AwaitingChannelTuneAck:
     case TestPanelState::AwaitingRedirectAck:

@@ -38,16 +38,13 @@ public:
 
     std::int16_t switchSetting() const { return switchSetting_; }
     bool diagnosticsEnabled() const { return diagnosticsEnabled_; }
-    bool redirectSendPending() const { return redirectSendPending_; }
+    // "CHANNEL" waits in the exchange.
+    bool redirectSendPending() const { return SendWaits(PanelSend::Redirect); }
 
 protected:
     void SendTuneSetup() override { SendChannelTuneRecord(); }
     void TakeParameters() override;
-    void RunPendingSends() override;
     bool PollEnabled() const override { return diagnosticsEnabled_; }
-    bool SendsPending() const override {
-        return switchSendPending_ || channelSendPending_ || clearSendPending_ || redirectSendPending_;
-    }
     void ActivateReady() override;
     void TakeOwnReply(const RadioReply& reply) override;
     void OwnTimeout() override;
@@ -56,16 +53,13 @@ protected:
 
 private:
     void SendChannelTuneRecord();
+    void SendChannelTuneRecordNow();
     void SendChannelRedirect();
     void SendClearDiagnostics();
     void SendSwitchRequest();
     int ChannelUnderTest() const;
 
     UserTestView& userView_;
-    bool switchSendPending_ = false;  // the switch reading waits behind the owed unkey
-    bool channelSendPending_ = false;
-    bool clearSendPending_ = false;
-    bool redirectSendPending_ = false;
     bool diagnosticsEnabled_ = true;
     std::int16_t switchSetting_ = 0;
     std::int16_t redirectChannel_ = 0;

@@ -8,9 +8,9 @@
 
 namespace k45 {
 
-PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks)
+PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks, int settleMs)
     : exchange_(exchange), hooks_(std::move(hooks)),
-      settle_(MakeDialogueTimer(scheduler, kSettleMs, [this] { Settled(); })) {}
+      settle_(MakeDialogueTimer(scheduler, settleMs, [this] { Settled(); })) {}
 
 PowerPointMeasure::~PowerPointMeasure() { settle_->setEnabled(false); }
 

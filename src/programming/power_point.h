@@ -19,7 +19,8 @@ struct RadioReply;
 
 class PowerPointMeasure {
 public:
-    // How long the radio stays keyed after "AR", so that the meter's peak is in the block.
+    // How long the radio stays keyed after "AR" by default, so that the meter's peak is in the
+    // block; a window whose replies take longer keeps it keyed for its own response time.
     static constexpr int kSettleMs = 500;
 
     struct Hooks {
@@ -30,7 +31,7 @@ public:
         std::function<void()> gaveUp;
     };
 
-    PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks);
+    PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks, int settleMs = kSettleMs);
     ~PowerPointMeasure();
 
     // Clears the diagnostics of the keyed radio; false (nothing measured) when "AR" could not go.

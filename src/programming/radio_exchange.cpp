@@ -76,6 +76,8 @@ void RadioExchange::Begin() {
     unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = leftTold_ = false;
     reply_.Stop();
     reply_.GiveUp();
+    reply_.DropWaiting();
+    reply_.Free();
     CancelKeying();
 }
 
@@ -83,6 +85,8 @@ void RadioExchange::End() {
     reply_.Stop();
     CancelKeying();
     reply_.GiveUp();
+    reply_.DropWaiting();
+    reply_.Free();
     if (RadioKeying* r = Radio(); r && r->unkeyBy == this) r->unkeyBy = nullptr;
     unkeyUnderWay_ = false;
 }

@@ -1,7 +1,8 @@
 // The Tune Radio window's events and its modem dialogue: what goes to the radio for the
-// procedure (tune records, polls and samples, "AR", "BALANCE", the end test), through the
-// window's RadioExchange, and what each answer or time-out does in the dialogue's state. What
-// the procedure does with a reading is in tune_procedure.cpp.
+// procedure (tune records, polls and samples, "AR", "BALANCE", the end test, the power point),
+// through the window's RadioExchange, and what each answer or time-out means in the dialogue's
+// state. The exchange keeps what must wait; where the procedure stores a reading is in
+// tune_procedure.cpp.
 #include <algorithm>
 
 #include "base/converters.h"
@@ -34,6 +35,8 @@ bool AwaitsModem(TuneDialogState state) {
 
 bool ValidPoint(int p) { return p >= 0 && p <= 2; }
 
+int KindOf(TuneRequest r) { return static_cast<int>(r); }
+
 }  // namespace
 
 TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
@@ -49,9 +52,30 @@ TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
                          BackToKeyStep();
                          CompleteExchange();
                      },
-                 .unkeyGivenUp = [this] { return EndPendingTest(); },
+                 .unkeyGivenUp =
+                     [this] {
+                         // A Close that waited behind the unkey goes on.
+                         if (!exchange_.waiting(KindOf(TuneRequest::EndTest))) return false;
+                         exchange_.Drop(KindOf(TuneRequest::EndTest));
+                         SendEndTest();
+                         return true;
+                     },
                  .countResend = {},
-                 .tell = [this](const std::string& text) { Tell(text); }}) {
+                 .tell = [this](const std::string& text) { Tell(text); }}),
+      measure_(exchange_, links_.scheduler(),
+               {.unkeyedRecord =
+                    [this] {
+                        transmitSelected_ = false;
+                        std::string line = PointRecordLine(w_.currentPoint);
+                        ShowAdjustValue();
+                        return line;
+                    },
+                .taken =
+                    [this](std::int16_t reading) {
+                        CompleteExchange();
+                        RecordPowerPoint(reading);
+                    },
+                .gaveUp = [this] { GiveUp(true); }}) {
     timerDiagnostics_ = MakeDialogueTimer(links_.scheduler(), kDiagnosticsMs, [this] { TimerDiagnosticsTick(); });
     timerTxTimeout_ = MakeDialogueTimer(links_.scheduler(), 1500, [this] { TimerTxTimeoutTick(); });
 }
@@ -64,14 +88,12 @@ TuneDialogue::~TuneDialogue() {
 
 void TuneDialogue::Load() {
     load_.Begin();
-    settings_.wasLoaded = true;
-    tunePending_ = false;
-    endTestPending_ = false;
     endTestDone_ = false;
     // A new load starts unkeyed: the radio of an earlier load was left at its unload.
     transmitSelected_ = false;
     rssiReadCount_ = 0;
     exchange_.Begin();
+    LeaveRequests();
     w_.currentPoint = 2;
     dialogState_ = TuneDialogState::Idle;
     w_.currentStep = TuneStep::Start;
@@ -101,6 +123,7 @@ void TuneDialogue::Activate() {
         GoToFirstTest();
         links_.records.dacValues = DacValuesFromTuneRecord(w_.tuneRecord);
         links_.windows().OpenDacValuesEditor();
+        AskHeld();
     }
 }
 
@@ -117,6 +140,7 @@ void TuneDialogue::Unload() {
     if (Primary()) Primary()->DeRegisterForAll(this);
     settings_.modBalanceTxTime = sel.txTime;
     exchange_.End();
+    LeaveRequests();
     for (Timer* t : {timerDiagnostics_.get(), timerTxTimeout_.get()}) t->setEnabled(false);
 }
 
@@ -128,9 +152,10 @@ void TuneDialogue::PortsSwapping() {
     // Nothing of the radio left behind goes on: no "BALANCE" keys the radio behind the port
     // next, the step shows receive, and an exchange under way ends (its reply cannot come).
     timerTxTimeout_->setEnabled(false);
+    measure_.Stop();
     BackToKeyStep();
     if (AwaitsModem(dialogState_)) {
-        tunePending_ = false;
+        exchange_.Drop(KindOf(TuneRequest::TunePoint));
         CompleteExchange();
     }
 }
@@ -155,31 +180,68 @@ void TuneDialogue::SelectTxOffset(int index) {
 
 // ---- the modem dialogue
 
+void TuneDialogue::LeaveRequests() {
+    // Nothing of a load waits into the next, nor stays open: what was under way went with it.
+    measure_.Stop();
+    held_.clear();
+    exchange_.DropWaiting();
+    exchange_.Done();
+}
+
+bool TuneDialogue::HandingOver() const {
+    switch (dialogState_) {
+    case TuneDialogState::WritingDefaults:
+    case TuneDialogState::WritingResults:
+    case TuneDialogState::AwaitingParameters:
+    case TuneDialogState::ParametersReady: return true;
+    default: return false;
+    }
+}
+
+void TuneDialogue::Ask(ExchangeRequest request) {
+    if (!HandingOver()) {
+        exchange_.Ask(std::move(request));
+        return;
+    }
+    // Asked again, it replaces the one held.
+    std::erase_if(held_, [&](const ExchangeRequest& r) { return r.kind == request.kind; });
+    const auto at =
+        std::find_if(held_.begin(), held_.end(), [&](const ExchangeRequest& r) { return r.kind > request.kind; });
+    held_.insert(at, std::move(request));
+}
+
+void TuneDialogue::AskHeld() {
+    std::vector<ExchangeRequest> held;
+    held.swap(held_);
+    for (ExchangeRequest& r : held) exchange_.Ask(std::move(r));
+}
+
+bool TuneDialogue::waiting(TuneRequest request) const {
+    return exchange_.waiting(KindOf(request)) ||
+           std::any_of(held_.begin(), held_.end(), [&](const ExchangeRequest& r) { return r.kind == KindOf(request); });
+}
+
 void TuneDialogue::SendTunePoint(std::int16_t point) {
-    if (dialogState_ != TuneDialogState::Idle) {
-        tunePending_ = true;
-        return;
-    }
-    if (!Active() || !ValidPoint(point)) return;
-    switch (exchange_.Ready(false)) {
-    case RadioExchange::Gate::Refused: return;
-    case RadioExchange::Gate::Wait:
-        // The owed unkey goes first; the record follows its acknowledgement.
-        tunePending_ = true;
-        return;
-    case RadioExchange::Gate::Go: break;
-    }
+    if (!ValidPoint(point)) return;
+    // A keyed record that waits goes no more once the radio is unkeyed.
+    Ask({.kind = KindOf(TuneRequest::TunePoint),
+         .start = [this, point] { SendTuneRecord(point); },
+         .keys = transmitSelected_});
+}
+
+std::string TuneDialogue::PointRecordLine(std::int16_t point) {
     TuneRecord& t = w_.tuneRecord;
-    const RadioSpec& spec = w_.testPoints[static_cast<std::size_t>(point)];
+    const auto at = static_cast<std::size_t>(ValidPoint(point) ? point : 0);
+    const RadioSpec& spec = w_.testPoints[at];
     const auto sum = [](std::int32_t a, std::int32_t b) {
         const std::int64_t v = std::int64_t{a} + b;
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
     t.txFrequency = sum(spec.txFrequency, w_.txOffsetHz);
     t.rxFrequency = sum(spec.rxFrequency, w_.rxOffsetHz);
-    t.frontEndValue = t.frontEndAdj[static_cast<std::size_t>(point)];
-    t.modValue = t.modAdj[static_cast<std::size_t>(point)];
-    t.powerValue = t.powerAdj[static_cast<std::size_t>(point)];
+    t.frontEndValue = t.frontEndAdj[at];
+    t.modValue = t.modAdj[at];
+    t.powerValue = t.powerAdj[at];
     t.sa7026Synthesizer = ToFlag(view_.Selection().sa7026);
     t.txSelected = ToFlag(transmitSelected_);
     // An FC step tunes on its test frequency, in the direction it tunes (and keyed, without
@@ -196,35 +258,33 @@ void TuneDialogue::SendTunePoint(std::int16_t point) {
         t.txDeviationAdj = t.masterDeviation;
         t.synthFrequency = t.rxFrequency;
     }
-    SelectCnFcAdjust(links_.records, t, nullptr, false, true, true, point);
-    exchange_.Send(TuneRecordLine(links_.modes, links_.records, t),
+    SelectCnFcAdjust(links_.records, t, nullptr, false, true, true, static_cast<std::int16_t>(at));
+    return TuneRecordLine(links_.modes, links_.records, t);
+}
+
+void TuneDialogue::SendTuneRecord(std::int16_t point) {
+    exchange_.Send(PointRecordLine(point),
                    transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
     dialogState_ = TuneDialogState::AwaitingTuneAck;
     ShowAdjustValue();
-    tunePending_ = false;
 }
 
 void TuneDialogue::CompleteExchange() {
     dialogState_ = TuneDialogState::Idle;
-    if (tunePending_) {
-        tunePending_ = false;
-        SendTunePoint(w_.currentPoint);
-    }
-    EndPendingTest();
-}
-
-bool TuneDialogue::EndPendingTest() {
-    if (!endTestPending_) return false;
-    endTestPending_ = false;
-    EndTest();
-    return true;
+    exchange_.Done();
+    AskHeld();
 }
 
 void TuneDialogue::EndTest() {
-    if (dialogState_ != TuneDialogState::Idle) {
-        endTestPending_ = true;
+    // Nothing can reach the modem: nothing waits, the window closes now.
+    if (!exchange_.lineUp()) {
+        SendEndTest();
         return;
     }
+    Ask({.kind = KindOf(TuneRequest::EndTest), .start = [this] { SendEndTest(); }, .evenInactive = true});
+}
+
+void TuneDialogue::SendEndTest() {
     if (!exchange_.LineBack()) {
         // Nothing can reach the modem and the window closes: the operator hears what that
         // leaves of the radio.
@@ -238,13 +298,16 @@ void TuneDialogue::EndTest() {
     // "T0" is the unkey too: one under way is set aside for it.
     exchange_.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys);
     dialogState_ = TuneDialogState::AwaitingEndTestAck;
-    endTestPending_ = false;
 }
 
 void TuneDialogue::StartModBalance(std::int16_t point) {
     transmitSelected_ = true;
+    // An exchange still open is abandoned: the keyed record goes now, before anything that
+    // waited.
+    const bool abandoned = exchange_.busy();
     dialogState_ = TuneDialogState::Idle;
     SendTunePoint(point);
+    if (abandoned) exchange_.Done();
     const std::int16_t seconds = std::clamp<std::int16_t>(view_.Selection().txTime, 1, 60);
     exchange_.DelayKeying({{kDelayMs, CommandAndByteLine("BALANCE", seconds)}});
     settings_.modBalanceTxTime = seconds;
@@ -257,9 +320,13 @@ void TuneDialogue::StartModBalance(std::int16_t point) {
 void TuneDialogue::LeaveTransmission() {
     // Leaving the step: neither the "BALANCE" that was due nor the end of the Mod Balance
     // transmission acts on the step the operator goes to (its end would unkey a radio that step
-    // keyed).
+    // keyed), and a power point being measured is left.
     exchange_.CancelKeying();
     timerTxTimeout_->setEnabled(false);
+    if (dialogState_ == TuneDialogState::MeasuringPowerPoint) {
+        measure_.Stop();
+        CompleteExchange();
+    }
 }
 
 void TuneDialogue::TimerTxTimeoutTick() {
@@ -270,6 +337,12 @@ void TuneDialogue::TimerTxTimeoutTick() {
     // exchange would wait for an acknowledgement that never comes.
     if (w_.currentStep == TuneStep::ModBalanceTransmitting && dialogState_ == TuneDialogState::AwaitingTuneAck)
         dialogState_ = TuneDialogState::AwaitingBalanceEndAck;
+}
+
+void TuneDialogue::MeasurePowerPoint() {
+    if (!ValidPoint(w_.currentPoint) || !measure_.Start()) return;
+    pointSampled_ = false;
+    dialogState_ = TuneDialogState::MeasuringPowerPoint;
 }
 
 void TuneDialogue::ClearDiagnostics(TuneDialogState clearing) {
@@ -363,19 +436,9 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
         view_.CloseWindow();
         break;
     }
-    case TuneDialogState::AwaitingPowerTuneAck:
-        if (!ack) return;
-        Request("AT", TuneDialogState::AwaitingPowerSample);
-        break;
-    case TuneDialogState::AwaitingPowerSample:
-        if (!BlockComplete(*reply)) return;
-        AwaitNext(TuneDialogState::AwaitingPowerSampleAck);
-        break;
-    case TuneDialogState::AwaitingPowerSampleAck:
-        if (!ack) return;
-        exchange_.Stop();
-        CompleteExchange();
-        RecordPowerPoint();
+    case TuneDialogState::MeasuringPowerPoint:
+        if (reply->kind == Kind::Data && reply->blockComplete) pointSampled_ = true;
+        measure_.Take(*reply);
         break;
     case TuneDialogState::AwaitingRssiSample:
         if (BlockComplete(*reply)) AwaitNext(TuneDialogState::AwaitingRssiSampleAck);
@@ -404,6 +467,27 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
 
 void TuneDialogue::TimerResponseTick() {
     if (!Active()) return;  // taken at the first tick after the window is active again
+    TimedOut();
+}
+
+void TuneDialogue::PortLost() {
+    if (!load_.loaded()) return;
+    // A Close that waits goes now: nothing can reach the modem, and the window closes with what
+    // was open.
+    if (waiting(TuneRequest::EndTest)) {
+        exchange_.Drop(KindOf(TuneRequest::EndTest));
+        std::erase_if(held_, [](const ExchangeRequest& r) { return r.kind == KindOf(TuneRequest::EndTest); });
+        SendEndTest();
+        return;
+    }
+    // What was open cannot be answered any more: it ends now, as at its time-out with the port
+    // closed, and the operator hears of the loss now (once), not at the next action.
+    const LoadToken::Value token = load_.Take();
+    if (AwaitsModem(dialogState_)) TimedOut();
+    if (load_.Still(token)) exchange_.TellPortClosed();
+}
+
+void TuneDialogue::TimedOut() {
     exchange_.Stop();
     // The procedure's resends are not counted in the status bar.
     constexpr auto silent = ModemExchange::Tally::Silent;
@@ -430,25 +514,14 @@ void TuneDialogue::TimerResponseTick() {
             view_.CloseWindow();
         }
         break;
-    case TuneDialogState::PowerPointClearing:
-        if (!exchange_.lineUp()) {
+    case TuneDialogState::MeasuringPowerPoint:
+        // A sample that came whole but was never acknowledged is not taken as a point.
+        if (pointSampled_ || !exchange_.lineUp()) {
+            measure_.Stop();
             GiveUp(true);
             break;
         }
-        if (transmitSelected_ || !exchange_.Resend(silent)) {
-            dialogState_ = TuneDialogState::Idle;
-            transmitSelected_ = false;
-            SendTunePoint(w_.currentPoint);
-            if (dialogState_ == TuneDialogState::AwaitingTuneAck) dialogState_ = TuneDialogState::AwaitingPowerTuneAck;
-        }
-        break;
-    case TuneDialogState::AwaitingPowerTuneAck:
-    case TuneDialogState::AwaitingPowerSample:
-        if (!exchange_.Resend(silent)) GiveUp(true);
-        break;
-    case TuneDialogState::AwaitingPowerSampleAck:
-        // The sample is in but was never acknowledged: it is not taken as a point.
-        GiveUp(true);
+        measure_.TimedOut();
         break;
     case TuneDialogState::PowerVerifyClearing:
         if (transmitSelected_ || !exchange_.Resend(silent)) {
@@ -471,6 +544,7 @@ void TuneDialogue::TimerResponseTick() {
 }
 
 void TuneDialogue::GiveUp(bool pointLost) {
+    measure_.Stop();
     timerTxTimeout_->setEnabled(false);
     BackToKeyStep();
     dialogState_ = TuneDialogState::Idle;

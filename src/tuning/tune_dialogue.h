@@ -1,32 +1,36 @@
 #pragma once
 // The Tune Radio window's logic as a plain class. The procedure (tune_procedure.cpp) follows the
 // rows of the test plan and the steps (tune_steps.h): Start and the production default write,
-// the parameter hand-over, OK, Next Test, Prev Test and the adjust keys, what the power and RSSI
-// measurements and Mod Balance's re-adjust question do with their readings, and the result
-// save. The modem dialogue (tune_dialogue.cpp) says what goes to the radio for it on the primary
-// port ("T1", "AS", "AT", "AR", "BALANCE", "T0") through the window's RadioExchange, which reads
-// the replies and owns the unkey, and keeps the four timers. Driven by events (buttons, keys,
-// records, timer ticks, the callbacks of the reader, read/write and DAC values windows); it
-// tells its window what to show through TuneView and asks the main window's services for the
-// reader, the read/write window, the DAC values editor and the packet test.
+// the parameter hand-over, OK, Next Test, Prev Test and the adjust keys, where the power points
+// and the RSSI reads are stored, Mod Balance's re-adjust question, and the result save. The
+// modem dialogue (tune_dialogue.cpp) says what goes to the radio for it on the primary port
+// ("T1", "AS", "AT", "AR", "BALANCE", "T0") and what each answer means. The window's
+// RadioExchange reads the replies, owns the unkey and keeps the requests that must wait (a tune
+// record or the end test asked for while an exchange is open, or behind an owed unkey); a power
+// point is one PowerPointMeasure. Driven by events (buttons, keys, records, timer ticks, the loss
+// of the port, the callbacks of the reader, read/write and DAC values windows); it tells its
+// window what to show through TuneView and asks the main window's services for the reader, the
+// read/write window, the DAC values editor and the packet test.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "wiring/dialogue_links.h"
-#include "wiring/main_frame.h"
-#include "wiring/window_interfaces.h"
 #include "model/app_state.h"
 #include "params/diag_parsers.h"
 #include "programming/modem_exchange.h"
+#include "programming/power_point.h"
 #include "programming/radio_exchange.h"
 #include "radio/tune_math.h"
 #include "serial/comm_form.h"
 #include "tuning/tune_selection.h"
 #include "tuning/tune_settings.h"
 #include "tuning/tune_steps.h"
+#include "wiring/dialogue_links.h"
+#include "wiring/main_frame.h"
+#include "wiring/window_interfaces.h"
 
 namespace k45 {
 
@@ -45,10 +49,7 @@ enum class TuneDialogState : std::int32_t {
     AwaitingReplyEnd,
     AwaitingReplyAck,
     AwaitingEndTestAck,
-    PowerPointClearing,
-    AwaitingPowerTuneAck,
-    AwaitingPowerSample,
-    AwaitingPowerSampleAck,
+    MeasuringPowerPoint,  // the power point's own exchanges, "AR" to its sample's close
     AwaitingRssiSample,
     AwaitingRssiSampleAck,
     AwaitingRxSample,
@@ -63,6 +64,12 @@ inline constexpr const char* kOverwriteDefaultsQuestion =
 inline constexpr const char* kTuningCompleteQuestion = "Tuning Complete!  Do you want to Save the Parameters?";
 inline constexpr const char* kReAdjustQuestion = "Do you want to Re-Adjust this Mod Setting?";
 inline constexpr const char* kNoEndTestText = "Unit Not Responding to End Test!";
+
+// What the dialogue asks of its exchange, in the order that waiting requests go.
+enum class TuneRequest : int {
+    TunePoint,  // the tune record of a point, keyed or receiving as the window stands when it goes
+    EndTest,    // Close: "T0", whose acknowledgement closes the window
+};
 
 // What the dialogue needs of its window.
 class TuneView {
@@ -133,6 +140,8 @@ public:
     void UpdateParms(bool parmsWereFound) override;
     void ProgrammingComplete(bool programCompleted) override;
     void UpdateDacValues() override;
+    // The primary port's device was lost: what was open ends, and the operator hears of it now.
+    void PortLost() override;
 
     // The procedure's and the dialogue's state, for the window and tests.
     const TuneWork& work() const { return w_; }
@@ -143,8 +152,10 @@ public:
     void SelectTransmit(bool on) { transmitSelected_ = on; }
     TuneDialogState dialogState() const { return dialogState_; }
     bool transmitSelected() const { return transmitSelected_; }
-    bool tunePending() const { return tunePending_; }
-    bool endTestPending() const { return endTestPending_; }
+    // The request waits in the exchange (or until the read/write window is done with the port).
+    bool waiting(TuneRequest request) const;
+    // The bench scenarios' name for a tune record that waits.
+    bool tunePending() const { return waiting(TuneRequest::TunePoint); }
     std::int16_t replyCount() const { return replyCount_; }
     const DiagnosticsRecord& diagnostics() const { return diagnostics_; }
     std::int16_t rssiReadCount() const { return rssiReadCount_; }
@@ -170,11 +181,14 @@ public:
     void GoToNextTest(TuneTest from);
     // The last ticked test before `from`.
     void GoToPreviousTest(TuneTest from);
+    // Asks for the tune record of a point (0..2), keyed as transmitSelected says when it goes.
     void SendTunePoint(std::int16_t point);
     // Shows the step, then sends the current point's record, keyed or receiving.
     void ShowAndSendPoint(bool keyed);
     void StartModBalance(std::int16_t point);
+    // Asks for the end test; with the port closed the window closes at once.
     void EndTest();
+    // The dialogue's exchange is over: what waited in the exchange goes.
     void CompleteExchange();
 
 private:
@@ -196,23 +210,35 @@ private:
     void Receive();
     // The test of the step from its first step and start point.
     void RestartTest();
-    // What an acknowledged sample brings: a power point, one of a level's four RSSI reads.
-    void RecordPowerPoint();
+    // What a measurement brings: a power point, one of a level's four RSSI reads.
+    void RecordPowerPoint(std::int16_t reading);
     void RecordRssiRead();
     // The end of a Mod Balance transmission acknowledged.
     void ReAdjustQuestion();
     void ShowAdjustValue();
 
     // ---- the modem dialogue (tune_dialogue.cpp)
-    // "AR" while the transmitter is keyed: a power point's or the power verify's first exchange.
+    // A request of the dialogue; while the read/write window works the port for the procedure
+    // (the default write, the parameter read, the result write) it is asked when that is done.
+    void Ask(ExchangeRequest request);
+    // The read/write window is done with the port: what was asked meanwhile is asked now.
+    void AskHeld();
+    // A load begins or ends: nothing waits, nothing is open.
+    void LeaveRequests();
+    bool HandingOver() const;
+    // The point's tune record as the window stands (tuneRecord takes the point's values).
+    std::string PointRecordLine(std::int16_t point);
+    void SendTuneRecord(std::int16_t point);
+    void SendEndTest();
+    // The power point of the keyed step: "AR", the settle delay, the unkeyed record, "AT".
+    void MeasurePowerPoint();
+    // "AR" while the transmitter is keyed: the power verify's exchange.
     void ClearDiagnostics(TuneDialogState clearing);
     // An exchange given up: Mod Balance stops, a keyed step goes back to the step that keys, and
     // the exchange unkeys the radio (`pointLost`: a power point was being measured).
     void GiveUp(bool pointLost);
     // The operator's action may act now (else the exchange told why, or sent the owed unkey).
     bool MayAct();
-    // A Close that waited behind the exchange goes on; false when none waits.
-    bool EndPendingTest();
     // Transmit off; a keyed step goes back to the step that keys.
     void BackToKeyStep();
     // The operator leaves the step (Next, Prev, Close): what its transmission still had to do
@@ -228,6 +254,8 @@ private:
     // The next record of the exchange is awaited, with a fresh time-out.
     void AwaitNext(TuneDialogState next);
     void ShowDiagnostics(const DiagnosticsRecord& record);
+    // The response time-out of the open exchange (also taken at once when the port is lost).
+    void TimedOut();
     void TimerResponseTick();
     void TimerDiagnosticsTick();
     void TimerTxTimeoutTick();
@@ -239,6 +267,11 @@ private:
     // The exchange with the modem: replies, the response time-out and resends, the radio's
     // keying, the owed unkey and the words for a lost port.
     RadioExchange exchange_;
+    // Requests asked while the read/write window works the port, in the order of their kinds.
+    std::vector<ExchangeRequest> held_;
+    PowerPointMeasure measure_;
+    // The point's sample came whole: it is taken only with its acknowledgement.
+    bool pointSampled_ = false;
     std::unique_ptr<Timer> timerDiagnostics_;
     std::unique_ptr<Timer> timerTxTimeout_;
     bool endTestDone_ = false;  // the close comes from the end-test exchange itself
@@ -247,8 +280,6 @@ private:
     TuneWork w_;
     TuneDialogState dialogState_ = TuneDialogState::Idle;
     bool transmitSelected_ = false;
-    bool tunePending_ = false;
-    bool endTestPending_ = false;
     std::int16_t replyCount_ = 0;  // data bytes of the reply being collected
     DiagnosticsRecord diagnostics_;
     std::int16_t rssiReadCount_ = 0;

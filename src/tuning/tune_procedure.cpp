@@ -310,7 +310,7 @@ void TuneDialogue::OK() {
     case OkAction::Finish: Finish(); break;
     case OkAction::NextPointKeyed: NextPoint(true); break;
     case OkAction::NextPointReceiving: NextPoint(false); break;
-    case OkAction::MeasurePowerPoint: ClearDiagnostics(TuneDialogState::PowerPointClearing); break;
+    case OkAction::MeasurePowerPoint: MeasurePowerPoint(); break;
     case OkAction::StartModBalance:
         StartModBalance(w_.currentPoint);
         w_.currentStep = row.then;
@@ -445,10 +445,9 @@ void TuneDialogue::ShowAdjustValue() {
 
 // ---- what the readings do
 
-void TuneDialogue::RecordPowerPoint() {
+void TuneDialogue::RecordPowerPoint(std::int16_t reading) {
     std::span<std::int16_t> readings = w_.powerCalPoints.adReading;
-    if (!StoreRisingReading(readings, w_.calPointIndex, std::max<std::int16_t>(diagnostics_.highest().forwardPower(), 0)))
-        return;
+    if (!StoreRisingReading(readings, w_.calPointIndex, std::max<std::int16_t>(reading, 0))) return;
     if (w_.calPointIndex >= static_cast<int>(readings.size())) {
         Finish();
         return;

@@ -5,6 +5,8 @@
 #include "base/converters.h"
 #include "base/utilities.h"
 #include "params/startup_defaults.h"
+#include "radio/radio_codes.h"
+#include "tuning/tune_steps.h"
 
 namespace k45 {
 
@@ -22,9 +24,15 @@ std::string OffsetEntryText(int index) {
 
 std::array<bool, kTuneTestCount> TestsAvailable(std::int32_t radioType, bool sa7026) {
     std::array<bool, kTuneTestCount> a{};
-    a.fill(true);
-    for (int t : {5, 6, 9, 10}) a[static_cast<std::size_t>(t)] = radioType == 1 && sa7026;
-    for (int t : {7, 8}) a[static_cast<std::size_t>(t)] = radioType == 1;
+    for (const TunePlanEntry& e : kTunePlan) {
+        bool offered = true;
+        switch (e.offered) {
+        case OfferedTo::EveryRadio: break;
+        case OfferedTo::Radio5726: offered = radioType == radioType5726; break;
+        case OfferedTo::Radio5726Sa7026: offered = radioType == radioType5726 && sa7026; break;
+        }
+        a[static_cast<std::size_t>(TestNumber(e.test))] = offered;
+    }
     return a;
 }
 

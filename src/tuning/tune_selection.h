@@ -18,7 +18,7 @@ inline constexpr int kOffsetEntryCount = 17;
 std::int32_t OffsetEntryHz(int index);
 std::string OffsetEntryText(int index);  // "0 kHz", "-75 kHz", "+75 kHz", ...
 
-// Tests 5, 6, 9, 10 need the 5726 with an SA7026; 7, 8 the 5726; the rest every radio.
+// The tests offered for a radio, by test number: what the plan's rows say they need.
 std::array<bool, kTuneTestCount> TestsAvailable(std::int32_t radioType, bool sa7026);
 
 // The short ID shown for the long ID box's text: "+ " and the short ID for a long ID of 1024

@@ -130,7 +130,6 @@ bool WriteTuneLevels(const TuneLevels& levels, const std::string& tuneIniPath, s
 bool SaveTuneSettings(const TuneWindowSettings& s, const LocaleInfo& locale, const std::string& fileName,
                       const std::string& sectionName, const std::string& tuneIniPath, bool engineerMode,
                       std::string* error) {
-    if (!s.wasLoaded) return true;
     {
         ProfileBatch batch(fileName);
         auto write = [&](const std::string& key, std::int16_t v) {

@@ -44,7 +44,6 @@ struct TuneLevels {
 };
 
 struct TuneWindowSettings {
-    bool wasLoaded = false;
     std::int16_t windowLeft = 0;
     std::int16_t windowTop = 0;
     std::array<std::int16_t, kTuneTestCount> testSelection{};
@@ -64,8 +63,8 @@ void RestoreTuneSettings(TuneWindowSettings& s, const LocaleInfo& locale, const 
 // Reads only tune.ini (as at start-up).
 void ReadTuneLevels(TuneLevels& levels, const std::string& tuneIniPath);
 
-// Writes nothing unless the window was loaded during the run; tune.ini only in engineering
-// mode. False, with the reason, when a write failed.
+// Writes the window section, and tune.ini only in engineering mode (the window saves only when
+// it was loaded during the run). False, with the reason, when a write failed.
 [[nodiscard]] bool SaveTuneSettings(const TuneWindowSettings& s, const LocaleInfo& locale, const std::string& fileName,
                                     const std::string& sectionName, const std::string& tuneIniPath, bool engineerMode,
                                     std::string* error = nullptr);

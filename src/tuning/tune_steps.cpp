@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "base/converters.h"
 #include "radio/cal_tables.h"
@@ -31,7 +30,7 @@ void TuneWork::MarkDone(TuneTest test) {
 // ---- the tests
 
 // clang-format off
-const std::array<TunePlanEntry, kTuneTestCount> kTunePlan{{
+constexpr std::array<TunePlanEntry, kTuneTestCount> kTunePlan{{
     {.test = TuneTest::Tcxo, .caption = "TCXO Ad&just", .group = TuneGroup::Tx, .firstStep = TuneStep::TcxoReady,
      .startPoint = 1},
     {.test = TuneTest::PowerCal, .caption = "Power Cal Ad&just", .group = TuneGroup::Tx,
@@ -51,21 +50,21 @@ const std::array<TunePlanEntry, kTuneTestCount> kTunePlan{{
      .firstStep = TuneStep::DeviationReady, .startPoint = 1, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.masterDeviation = s.work.tuneRecord.masterDeviation; }},
     {.test = TuneTest::TxFc8, .caption = "Tx FC 8 Ad&just", .group = TuneGroup::Tx, .firstStep = TuneStep::TxFc8Ready,
-     .startPoint = 0, .setByDacValues = true,
+     .startPoint = 0, .offered = OfferedTo::Radio5726Sa7026, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.fcAdj.txFc8 = s.work.tuneRecord.fcAdj.txFc8; }},
     {.test = TuneTest::TxFc5, .caption = "Tx FC 5 Ad&just", .group = TuneGroup::Tx, .firstStep = TuneStep::TxFc5Ready,
-     .startPoint = 0, .setByDacValues = true,
+     .startPoint = 0, .offered = OfferedTo::Radio5726Sa7026, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.fcAdj.txFc5 = s.work.tuneRecord.fcAdj.txFc5; }},
     {.test = TuneTest::AutoFrontEnd, .caption = "Auto Front-End Ad&just", .group = TuneGroup::Rx,
-     .firstStep = TuneStep::AutoFrontEnd, .startPoint = 0},
+     .firstStep = TuneStep::AutoFrontEnd, .startPoint = 0, .offered = OfferedTo::Radio5726},
     {.test = TuneTest::FrontEnd, .caption = "Front-End Ad&just", .group = TuneGroup::Rx,
-     .firstStep = TuneStep::FrontEnd, .startPoint = 0, .setByDacValues = true,
+     .firstStep = TuneStep::FrontEnd, .startPoint = 0, .offered = OfferedTo::Radio5726, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.frontEndAdj = s.work.tuneRecord.frontEndAdj; }},
     {.test = TuneTest::RxFc8, .caption = "Rx FC 8 Ad&just", .group = TuneGroup::Rx, .firstStep = TuneStep::RxFc8,
-     .startPoint = 0, .setByDacValues = true,
+     .startPoint = 0, .offered = OfferedTo::Radio5726Sa7026, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.fcAdj.rxFc8 = s.work.tuneRecord.fcAdj.rxFc8; }},
     {.test = TuneTest::RxFc5, .caption = "Rx FC 5 Ad&just", .group = TuneGroup::Rx, .firstStep = TuneStep::RxFc5,
-     .startPoint = 0, .setByDacValues = true,
+     .startPoint = 0, .offered = OfferedTo::Radio5726Sa7026, .setByDacValues = true,
      .store = [](const ResultSave& s) { s.out.fcAdj.rxFc5 = s.work.tuneRecord.fcAdj.rxFc5; }},
     {.test = TuneTest::RxGain, .caption = "Rx Gain Ad&just", .group = TuneGroup::Rx, .firstStep = TuneStep::RxGain,
      .startPoint = 1, .setByDacValues = true,
@@ -88,6 +87,13 @@ const std::array<TunePlanEntry, kTuneTestCount> kTunePlan{{
      .firstStep = TuneStep::PowerVerifyReady, .startPoint = 1},
 }};
 // clang-format on
+
+constexpr bool PlanInTestOrder() {
+    for (std::size_t i = 0; i < kTunePlan.size(); ++i)
+        if (static_cast<std::size_t>(kTunePlan[i].test) != i) return false;
+    return true;
+}
+static_assert(PlanInTestOrder(), "kTunePlan must list the tests in the order of TuneTest");
 
 const TunePlanEntry* PlanEntry(TuneTest test) {
     const int n = TestNumber(test);
@@ -122,7 +128,7 @@ std::string TxLine(const StepTextParts& c) { return std::string(kNl2) + "Tx Freq
 // The power resistor to set to its maximum: R525 on the 5796, R535 on the others.
 std::string PowerResistor(const StepTextParts& c) { return c.w.tuneRecord.radioType == 2 ? "525" : "535"; }
 
-constexpr StepAdjustLabel kAdjustKept{"xxxx Adj:", AdjShown::Unchanged, AdjustValue::CnFc};
+constexpr StepAdjustLabel kAdjustKept{"xxxx Adj:", AdjShown::Unchanged, std::nullopt};
 constexpr StepAdjustLabel kPowerAdj{"Power Adj:", AdjShown::Power, AdjustValue::Power};
 constexpr StepAdjustLabel kModAdj{"Modulation Adj:", AdjShown::Mod, AdjustValue::ModFlatness};
 constexpr StepAdjustLabel kTxFc8Adj{"Tx FC 8 Adj:", AdjShown::Fc, AdjustValue::CnFc};
@@ -155,7 +161,7 @@ void RxFcTexts(const StepTextParts& c, TuneScreen& s, const char* modulus) {
         kHitFinished;
 }
 
-const std::array<TuneStepRow, kTuneStepCount> kSteps{{
+constexpr std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::Start,
         .texts =
@@ -425,7 +431,7 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     {
         .step = TuneStep::AutoFrontEnd,
         .test = TuneTest::AutoFrontEnd,
-        .adjust = {"xxxx Adj:", AdjShown::FrontEnd, AdjustValue::CnFc},
+        .adjust = {"xxxx Adj:", AdjShown::FrontEnd, std::nullopt},
         .diag = kDiagKept,
         .texts =
             [](const StepTextParts&, TuneScreen& s) {
@@ -605,6 +611,13 @@ const std::array<TuneStepRow, kTuneStepCount> kSteps{{
     },
 }};
 
+constexpr bool StepsInStepOrder() {
+    for (std::size_t i = 0; i < kSteps.size(); ++i)
+        if (static_cast<std::size_t>(kSteps[i].step) != i) return false;
+    return true;
+}
+static_assert(StepsInStepOrder(), "kSteps must list the steps in the order of TuneStep");
+
 // A step value no row has: nothing is drawn, and its keys do nothing.
 const TuneStepRow kNoStep{.step = TuneStep::Start, .next = NextAction::Nothing, .waitsForUnkey = false};
 
@@ -627,7 +640,7 @@ TuneStep IntroStep(TuneGroup group) {
     return TuneStep::Start;
 }
 
-bool StepNamesAdjustValue(TuneStep step) { return std::string_view(StepRow(step).adjust.caption) != "xxxx Adj:"; }
+bool StepNamesAdjustValue(TuneStep step) { return StepRow(step).adjust.value.has_value(); }
 
 std::vector<std::string> StepCaptions() {
     std::vector<std::string> r;
@@ -681,7 +694,7 @@ TuneScreen RenderTuneStep(const ModeFlags& modes, const LocaleInfo& loc, TuneWor
         case AdjShown::FrontEnd: s.adjValue = std::to_string(t.frontEndValue); break;
         case AdjShown::RxGain: s.adjValue = std::to_string(t.rxGainAdj); break;
         }
-        w.adjustIndex = row.adjust.value;
+        w.adjustIndex = row.adjust.value.value_or(AdjustValue::CnFc);
         s.diagCaption = row.diag.caption;
         if (row.diag.shows == DiagShown::Zero) s.diagValue = "0";
         else if (row.diag.shows == DiagShown::Watts) s.diagValue = "0.00 W";

@@ -73,6 +73,8 @@ enum class TuneStep : std::int32_t {
     PowerVerifyReading,
 };
 inline constexpr int kTuneStepCount = 29;
+static_assert(static_cast<int>(TuneStep::PowerVerifyReading) + 1 == kTuneStepCount);
+static_assert(static_cast<int>(TuneTest::None) == kTuneTestCount);
 
 // The groups in plan order; None (no test) comes after them all.
 enum class TuneGroup { Tx, Rx, Verify, None };
@@ -129,12 +131,20 @@ struct ResultSave {
 };
 using StoreResult = void (*)(const ResultSave&);
 
+// The radios a test is offered for (its check box is enabled).
+enum class OfferedTo {
+    EveryRadio,
+    Radio5726,        // the 5726 only
+    Radio5726Sa7026,  // the 5726 with an SA7026 synthesizer
+};
+
 struct TunePlanEntry {
     TuneTest test;
     const char* caption;  // the check box's caption
     TuneGroup group;
     TuneStep firstStep;
     std::int16_t startPoint;
+    OfferedTo offered = OfferedTo::EveryRadio;
     // The DAC values editor's OK sets the test's values: it counts as done from then on.
     bool setByDacValues = false;
     // What the result save takes into the parameters once the test is done (nothing: null).
@@ -173,7 +183,9 @@ enum class DiagShown { Zero, Unchanged, Watts };
 struct StepAdjustLabel {
     const char* caption;
     AdjShown shows;
-    AdjustValue value;  // the value the adjust keys change and the display shows from now on
+    // The value the adjust keys change and the display shows from now on; none: the keys change
+    // nothing on the step, and the display goes on showing the FC value.
+    std::optional<AdjustValue> value;
 };
 struct StepDiagLabel {
     const char* caption;
@@ -240,7 +252,7 @@ struct TuneStepRow {
     TuneTest test = TuneTest::None;     // the test the step belongs to
     TuneGroup intro = TuneGroup::None;  // the group it introduces
     // What it shows. The adjust keys act only on a step whose adjust label names a value.
-    StepAdjustLabel adjust{"xxxx Adj:", AdjShown::Zero, AdjustValue::CnFc};
+    StepAdjustLabel adjust{"xxxx Adj:", AdjShown::Zero, std::nullopt};
     StepDiagLabel diag{"xxxx", DiagShown::Zero, TuneDiag::None};
     StepTexts texts = nullptr;
     // How the radio stands while it is shown.

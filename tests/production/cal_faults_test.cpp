@@ -166,7 +166,7 @@ protected:
             ASSERT_TRUE(sched.advanceUntil(idle, 10000));
             captures_.push_back({powerView.shown.size(), power.pointIndex()});
             power.OK();
-            ASSERT_EQ(power.dialogState(), CalibrationState::AwaitingCapture);
+            ASSERT_EQ(power.dialogState(), CalibrationState::MeasuringPoint);
             ASSERT_TRUE(
                 sched.advanceUntil([&] { return power.pointIndex() == p + 1 && (idle() || !power.loaded()); }, 15000));
         }

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(dlg.transmitSelected());
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == CalibrationState::Idle; }, 2000));
         dlg.OK();
-        ASSERT_EQ(dlg.dialogState(), CalibrationState::AwaitingCapture);
+        ASSERT_EQ(dlg.dialogState(), CalibrationState::MeasuringPoint);
         ASSERT_TRUE(sched.advanceUntil(
             [&] {
                 return dlg.dialogState() == CalibrationState::Idle ||
@@ -254,8 +254,11 @@ TEST_F(PowerCal, CancelBeforeTheTxOffRecordIsAcknowledgedSendsTheReceiveRecordAg
     dlg.OK();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == CalibrationState::Idle; }, 2000));
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
+    const std::size_t keyed = Sent("T1").size();
     dlg.OK();
-    ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == CalibrationState::AwaitingTxOffAck; }, 2000));
+    // The point's Tx-off record is out, and the measurement awaits its acknowledgement.
+    ASSERT_TRUE(sched.advanceUntil([&] { return Sent("T1").size() == keyed + 1; }, 2000));
+    ASSERT_EQ(dlg.dialogState(), CalibrationState::MeasuringPoint);
     const std::size_t tunes = Sent("T1").size();
     EXPECT_TRUE(dlg.keyed());
     dlg.Cancel();
@@ -364,6 +367,8 @@ TEST_P(PowerCalLeaving, WithThePortLostTheOperatorHearsTheUnkeyCouldNotBeSent) {
     ASSERT_TRUE(dlg.keyed());
     ASSERT_EQ(radio.unkeyOwed, c.givenUp);
     dialogs.expectBox("Lost Com Port 1");
+    // The window tells at once what the loss means for the radio.
+    dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
     sched.advance(100);
     const std::size_t written = hostWrites().size();

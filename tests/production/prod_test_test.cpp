@@ -67,7 +67,8 @@ protected:
         ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle && !Sent("T1").empty(); },
                                        20000));
     }
-    // Open, keyed with F5, then the adapter pulled (its loss box expected): the writes so far.
+    // Open, keyed with F5, then the adapter pulled: the port's loss box, then at once the panel's
+    // word on what the loss means for the radio. The writes so far.
     std::size_t KeyedThenPulled() {
         Open();
         EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
@@ -75,7 +76,10 @@ protected:
         EXPECT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
         const std::size_t written = hostWrites().size();
         dialogs.expectBox("Lost Com Port 1");
+        dialogs.expectBox(PortClosedText(1, true));
         cable.a().unplug();
+        sched.advance(20);
+        EXPECT_EQ(dialogs.boxes.size(), 2u) << "the loss is told at once";
         return written;
     }
     const RadioSpec& Spec(int point) const {
@@ -367,7 +371,6 @@ TEST_F(ProdPanel, AnUnkeyTheModemDoesNotAcknowledgeStaysOwedAndGoesFirstWhenItAn
 // The port opened again gets the owed "T0" first.
 TEST_F(ProdPanel, ALostPortWhileKeyedSendsNothingTellsOnceAndUnkeysWhenItIsBack) {
     const std::size_t written = KeyedThenPulled();
-    dialogs.expectBox(PortClosedText(1, true));
     dlg.KeyDown({KeyCode::F6});
     dlg.KeyDown({KeyCode::F5});
     dlg.KeyDown({KeyCode::PageUp});
@@ -385,17 +388,14 @@ TEST_F(ProdPanel, ALostPortWhileKeyedSendsNothingTellsOnceAndUnkeysWhenItIsBack)
 }
 
 // Keyed with F5, the adapter pulled, then Close: the window goes, and the owed unkey with it, so
-// the message says it could not be sent and promises no later one, also to an operator who was
-// promised it before.
+// the message says it could not be sent and takes back the promise the loss's message made.
 class ProdPanelCloseOnALostPort : public ProdPanel, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ProdPanelCloseOnALostPort, TheMessagePromisesNoUnkey) {
     const bool toldBefore = GetParam();
     const std::size_t written = KeyedThenPulled();
-    if (toldBefore) {
-        dialogs.expectBox(PortClosedText(1, true));
-        dlg.KeyDown({KeyCode::F6});
-    }
+    // The loss was told once; F6 on the closed port says nothing more.
+    if (toldBefore) dlg.KeyDown({KeyCode::F6});
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     const std::string closing = PortClosedAtCloseText(1, true);
     dialogs.expectBox(closing);
@@ -403,7 +403,7 @@ TEST_P(ProdPanelCloseOnALostPort, TheMessagePromisesNoUnkey) {
     EXPECT_FALSE(dlg.loaded());
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(hostWrites().size(), written);
-    ASSERT_EQ(dialogs.boxes.size(), toldBefore ? 3u : 2u);
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes.back().text, closing);
 }
 
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(ToldBefore, ProdPanelCloseOnALostPort, ::testing::Bool(
 struct WayOut {
     const char* what;
     bool swap;        // Swap Comm Ports, else the close box
-    bool toldBefore;  // F6 met the closed port first
+    bool toldBefore;  // F6 met the closed port first (the loss was told at once all the same)
     friend void PrintTo(const WayOut& w, std::ostream* os) { *os << w.what; }
 };
 class ProdPanelLeavesALostPort : public ProdPanel, public ::testing::WithParamInterface<WayOut> {};
@@ -422,22 +422,19 @@ class ProdPanelLeavesALostPort : public ProdPanel, public ::testing::WithParamIn
 TEST_P(ProdPanelLeavesALostPort, TheOperatorHearsThatTheUnkeyCouldNotBeSent) {
     const WayOut& w = GetParam();
     const std::size_t written = KeyedThenPulled();
-    if (w.toldBefore) {
-        dialogs.expectBox(PortClosedText(1, true));
-        dlg.KeyDown({KeyCode::F6});
-    }
+    if (w.toldBefore) dlg.KeyDown({KeyCode::F6});
     const std::string leaving = PortClosedAtCloseText(1, true);
     dialogs.expectBox(leaving);
     if (w.swap) dlg.PortsSwapping();
     else dlg.Unload();
-    ASSERT_EQ(dialogs.boxes.size(), w.toldBefore ? 3u : 2u);
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes.back().text, leaving);
     EXPECT_EQ(hostWrites().size(), written);
     EXPECT_EQ(dlg.loaded(), w.swap);
     // Nothing more is owed by this window: no further word, nothing written.
     if (dlg.loaded()) dlg.Unload();
     sched.advance(5000);
-    EXPECT_EQ(dialogs.boxes.size(), w.toldBefore ? 3u : 2u);
+    EXPECT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(hostWrites().size(), written);
 }
 
@@ -950,6 +947,92 @@ TEST_P(PanelSendGate, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgemen
 
 INSTANTIATE_TEST_SUITE_P(EverySend, PanelSendGate, ::testing::ValuesIn(kGateCases),
                          [](const ::testing::TestParamInfo<GateCase>& i) { return std::string(i.param.name); });
+
+// ---- the lines outside the panels' exchanges (the diagnostics clear, the engineer panel's
+// adjust sends): beside an open exchange they go at once, and behind the owed unkey they wait
+// for its acknowledgement like every other send
+
+enum class PostedLine { ProdClear, EngClear, EngPotGain, EngAdjustedRecord };
+struct PostCase {
+    const char* name;
+    PostedLine post;
+    const char* line;  // what the send writes
+    friend void PrintTo(const PostCase& c, std::ostream* os) { *os << c.name; }
+};
+const PostCase kPostCases[] = {
+    {"ProdClear", PostedLine::ProdClear, "AR"},
+    {"EngClear", PostedLine::EngClear, "AR"},
+    {"EngPotGain", PostedLine::EngPotGain, "POTGAIN"},
+    {"EngAdjustedRecord", PostedLine::EngAdjustedRecord, "T1"},
+};
+
+class PanelPost : public PanelBench, public ::testing::WithParamInterface<PostCase> {
+protected:
+    PanelPost() {
+        host.onClose = [this] { Panel().Unload(); };
+        ctx.state.engineerFrequencies.rxFrequency = 455000000;
+        ctx.state.engineerFrequencies.txFrequency = 450000000;
+        dialogs.answerAllBoxes(MsgAnswer::OK);
+    }
+    TestPanelDialogue& Panel() {
+        if (GetParam().post == PostedLine::ProdClear) return prod;
+        return eng;
+    }
+    bool Idle() { return Panel().dialogState() == TestPanelState::Idle; }
+    void Open() {
+        Panel().Load();
+        Panel().Activate();
+        ASSERT_TRUE(sched.advanceUntil([&] { return Idle() && !Sent("T1").empty(); }, 20000));
+        if (GetParam().post == PostedLine::EngPotGain) eng.AdjustSelectChanged(AdjustValue::RxGain);
+        if (GetParam().post == PostedLine::EngAdjustedRecord) eng.AdjustSelectChanged(AdjustValue::FrontEnd);
+    }
+    void Post() {
+        switch (GetParam().post) {
+        case PostedLine::ProdClear:
+        case PostedLine::EngClear: Panel().ClearDiagnosticsButton(); break;
+        case PostedLine::EngPotGain:
+        case PostedLine::EngAdjustedRecord: eng.KeyDown({KeyCode::PageUp}); break;
+        }
+    }
+    std::size_t Count() const { return Sent(GetParam().line).size(); }
+
+    RecordingProdView prodView;
+    ProdTestDialogue prod{Links(), prodView};
+    QuietPanelView<TestPanelView> engView;
+    EngTestDialogue eng{Links(), engView};
+};
+
+TEST_P(PanelPost, BesideAnOpenExchangeItGoesAtOnce) {
+    Open();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Panel().dialogState() == TestPanelState::AwaitingDiagnostics; }, 3000));
+    const std::size_t before = Count();
+    Post();
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(Panel().dialogState(), TestPanelState::AwaitingDiagnostics);
+}
+
+TEST_P(PanelPost, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgement) {
+    Open();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
+    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
+    Panel().KeyDown({KeyCode::F5});
+    ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
+    EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
+    const std::size_t mark = hostWrites().size(), before = Count();
+    Post();
+    sched.advance(4000);
+    for (std::size_t i = mark; i < hostWrites().size(); ++i) EXPECT_EQ(Line(hostWrites()[i].bytes), "T0");
+    modem.clearFaults();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Count() == before + 1; }, 3000));
+    EXPECT_GT(SentTimes(GetParam().line).back(), SentTimes("T0").back());
+    EXPECT_FALSE(IsSet(Panel().tuneRecord().txSelected));
+    sched.advance(3000);
+    EXPECT_EQ(Count(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheExchanges, PanelPost, ::testing::ValuesIn(kPostCases),
+                         [](const ::testing::TestParamInfo<PostCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace k45::test

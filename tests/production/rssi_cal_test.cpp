@@ -331,6 +331,8 @@ TEST_P(RssiLeaving, WithThePortLostAKeyedRadioIsToldOf) {
     // The production panel, still open, keyed the radio again.
     port->modemLine().radio().mayTransmit = true;
     dialogs.expectBox("Lost Com Port 1");
+    // The window tells at once what the loss means for the radio.
+    dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
     sched.advance(100);
     const std::size_t before = dialogs.boxes.size();

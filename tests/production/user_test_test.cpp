@@ -341,12 +341,13 @@ TEST_F(UserPanel, LeavingALostPortWhileKeyedSaysTheUnkeyCouldNotBeSent) {
         OpenKeyed();
         const std::size_t written = hostWrites().size();
         dialogs.expectBox("Lost Com Port 1");
+        dialogs.expectBox(PortClosedText(1, true));  // told at the loss
         dialogs.expectBox(PortClosedAtCloseText(1, true));
         cable.a().unplug();
         sched.advance(100);
         if (swap) dlg.PortsSwapping();
         else dlg.Unload();
-        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        ASSERT_EQ(dialogs.boxes.size(), 3u);
         EXPECT_EQ(dialogs.boxes.back().text, PortClosedAtCloseText(1, true));
         EXPECT_EQ(hostWrites().size(), written);
         dlg.Unload();

@@ -67,8 +67,8 @@ protected:
         modem.diagRecordGapMs = p.gapMs;
     }
     void Settle() {
-        ASSERT_TRUE(
-            sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.tunePending(); }, 5000));
+        ASSERT_TRUE(sched.advanceUntil(
+            [&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.waiting(TuneRequest::TunePoint); }, 5000));
     }
     // The window open at the first step of a test, on the radio's test points.
     void StartTest(TuneTest test) {

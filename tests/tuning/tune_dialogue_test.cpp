@@ -252,12 +252,84 @@ TEST_F(TuneRun, CloseWhileAPollIsOpenSendsEndTestWhenTheExchangeCompletes) {
     sched.advance(1500);  // the first "AS" poll goes out
     ASSERT_EQ(dlg.dialogState(), TuneDialogState::AwaitingDiagnostics);
     dlg.Close();
-    EXPECT_TRUE(dlg.endTestPending());
+    EXPECT_TRUE(dlg.waiting(TuneRequest::EndTest));
     EXPECT_TRUE(hostWrites("T0").empty());
     sched.advance(300);
     EXPECT_EQ(hostWrites("T0").size(), 1u);
     EXPECT_EQ(view.closes, 1);
     EXPECT_EQ(view.diagValue, "");  // no diagnostic value on the start screen
+}
+
+// Close while a poll is open, and the adapter pulled before the poll is over: the Close that
+// waited goes at once, and the window closes with one message.
+TEST_F(TuneRun, ACloseThatWaitsClosesTheWindowWhenThePortIsLost) {
+    Open();
+    sched.advance(1500);
+    ASSERT_EQ(dlg.dialogState(), TuneDialogState::AwaitingDiagnostics);
+    dlg.Close();
+    ASSERT_TRUE(dlg.waiting(TuneRequest::EndTest));
+    dialogs.expectBox("Lost Com Port 1");
+    dialogs.expectBox(PortClosedText(1, false));
+    cable.a().unplug();
+    EXPECT_EQ(view.closes, 1);
+    EXPECT_FALSE(dlg.loaded());
+    sched.advance(3000);
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_TRUE(hostWrites("T0").empty());
+}
+
+// While the reader or the read/write window works the port for the procedure, a tune record or
+// the end test asked for waits until it is done; then it goes, and the end test closes the
+// window.
+TEST_F(TuneRun, RequestsWhileTheReadWriteWindowWorksThePortGoWhenItIsDone) {
+    Open();
+    Settle();
+    dlg.OK();  // Start: the parameter read, 100 ms
+    ASSERT_EQ(dlg.dialogState(), TuneDialogState::AwaitingParameters);
+    const std::size_t tunes = TuneLines().size();
+    dlg.Previous();  // the receive record of the point
+    EXPECT_TRUE(dlg.waiting(TuneRequest::TunePoint));
+    sched.advance(50);
+    EXPECT_EQ(TuneLines().size(), tunes);
+    sched.advance(100);
+    ASSERT_EQ(links.reads, 1);
+    ASSERT_EQ(TuneLines().size(), tunes + 1);
+    EXPECT_EQ(TuneLines().back().atMs, 100);  // as the read was done
+    EXPECT_FALSE(dlg.waiting(TuneRequest::TunePoint));
+    Settle();
+
+    dlg.Start();
+    dlg.Close();
+    EXPECT_TRUE(dlg.waiting(TuneRequest::EndTest));
+    sched.advance(50);
+    EXPECT_TRUE(hostWrites("T0").empty());
+    EXPECT_EQ(view.closes, 0);
+    sched.advance(300);
+    EXPECT_EQ(hostWrites("T0").size(), 1u);
+    EXPECT_EQ(view.closes, 1);
+}
+
+// OK on the Mod Balance step while a poll is open: the poll is abandoned, and the keyed record
+// goes at once, "BALANCE" half a second after it.
+TEST_F(TuneRun, ModBalanceKeysAtOnceThoughAPollIsOpen) {
+    Open();
+    const TuneTest selected = dlg.SelectTest(TuneTest::ModBalance);
+    dlg.Stage([&](TuneWork& w) {
+        w.testPoints[1] = st().testDefaults.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, 1))];
+        w.tuneRecord.radioType = 1;
+        w.tuneRecord.radioRange = range;
+        w.currentTest = selected;
+    });
+    ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::AwaitingDiagnostics; }, 3000));
+    const std::int64_t t0 = sched.nowMs();
+    dlg.OK();
+    EXPECT_EQ(dlg.dialogState(), TuneDialogState::AwaitingTuneAck);
+    sched.advance(1000);
+    ASSERT_FALSE(TuneLines().empty());
+    EXPECT_EQ(TuneLines().back().atMs, t0);
+    const auto balance = hostWrites("BALANCE");
+    ASSERT_EQ(balance.size(), 1u);
+    EXPECT_EQ(balance[0].atMs, t0 + 500);
 }
 
 TEST_F(TuneRun, EndTestWithoutAnswerIsResentThreeTimesThenReportedAndTheWindowCloses) {
@@ -506,6 +578,30 @@ TEST_F(TuneGiveUp, APowerPointWithoutAValidAnswerUnkeysTellsAndStoresNothing) {
     }
 }
 
+// Next while a power point is being measured: the point is left, nothing more of it goes (no
+// "AT", no keyed record after the unkey), nothing is stored, and the next test starts receiving.
+TEST_F(TuneGiveUp, NextDuringAPowerPointLeavesIt) {
+    Tick({TuneTest::PowerCal, TuneTest::PowerOut});
+    StartTest(TuneTest::PowerCal);
+    dlg.OK();  // keyed at the first target power
+    Settle();
+    ASSERT_EQ(dlg.work().currentStep, TuneStep::PowerCalKeyed);
+    const PowerCalPoints points = dlg.work().powerCalPoints;
+    const std::size_t mark = hostWrites().size();
+    dlg.OK();  // "AR", then the settle delay
+    sched.advance(100);
+    dlg.Next();
+    sched.advance(3000);
+    std::vector<std::string> lines = LinesSince(mark);
+    std::erase(lines, "AS");
+    EXPECT_EQ(Prefixes(lines), (std::vector<std::string>{"AR", "T1"}));
+    EXPECT_FALSE(IsSet(dlg.work().tuneRecord.txSelected));
+    EXPECT_FALSE(port->modemLine().radio().mayTransmit);
+    EXPECT_EQ(dlg.work().powerCalPoints.adReading, points.adReading);
+    StepIs(TuneStep::PowerOutReady, TuneTest::PowerOut, 0);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // A keyed tune record the modem does not acknowledge, and an unkeyed one after keyed work that
 // stays unacknowledged after three resends: "T0" and one message; a keyed step goes back to
 // the step that keys the transmitter. The first acknowledgement of "T0" may be the record's,
@@ -631,9 +727,9 @@ TEST_F(TuneGiveUp, AnUnkeyTheModemDoesNotAcknowledgeStaysOwedAndGoesFirstWhenItA
 }
 
 // The adapter pulled while a step keeps the radio keyed: nothing is written into the closed
-// port, the operator gets the loss and one message about the radio, OK takes nothing (no
-// "Tuning Complete", no save offered). A port opened again gets the owed "T0" first. Close
-// with the port lost sends nothing and closes.
+// port, the operator gets the loss and, at once, one message about the radio; OK takes nothing
+// (no "Tuning Complete", no save offered). A port opened again gets the owed "T0" first. Close
+// with the port lost sends nothing more and closes.
 TEST_F(TuneGiveUp, ALostPortSendsNothingTellsOnceAndCountsNoStepDone) {
     ASSERT_NO_FATAL_FAILURE(KeyTcxo());
     ASSERT_EQ(dlg.work().currentStep, TuneStep::TcxoKeyed);
@@ -664,11 +760,12 @@ TEST_F(TuneGiveUp, ALostPortSendsNothingTellsOnceAndCountsNoStepDone) {
     EXPECT_EQ(dlg.work().currentStep, TuneStep::TcxoReady);  // the radio is off: back on the step that keys
     EXPECT_FALSE(dlg.work().Done(TuneTest::Tcxo));
 
-    // Lost again, then Close: no send, nothing more to tell, the window closes.
+    // Lost again (told at once), then Close: no send, nothing more to tell, the window closes.
     dialogs.expectBox("Lost Com Port 1");
-    cable.a().unplug();
-    const std::size_t before = hostWrites().size();
     dialogs.expectBox(PortClosedText(1, false));
+    cable.a().unplug();
+    EXPECT_EQ(dialogs.boxes.size(), 5u);
+    const std::size_t before = hostWrites().size();
     dlg.Close();
     EXPECT_EQ(view.closes, 1);
     EXPECT_EQ(hostWrites().size(), before);
@@ -676,21 +773,20 @@ TEST_F(TuneGiveUp, ALostPortSendsNothingTellsOnceAndCountsNoStepDone) {
 }
 
 // The adapter pulled with the radio keyed, then Close: the window goes, and the owed unkey with
-// it, so the message says it could not be sent and promises no later one; an operator who was
-// promised it before the Close hears this too.
+// it, so the message says it could not be sent and promises no later one. The operator was
+// promised it at the loss, whether or not an action came between.
 class TuneCloseOnALostPort : public TuneGiveUp, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TuneCloseOnALostPort, TheMessagePromisesNoUnkey) {
-    const bool toldBefore = GetParam();
+    const bool actedBefore = GetParam();
     ASSERT_NO_FATAL_FAILURE(KeyTcxo());
     ASSERT_TRUE(dlg.work().tuneRecord.txSelected);
     const std::size_t written = hostWrites().size();
     dialogs.expectBox("Lost Com Port 1");
+    dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
-    if (toldBefore) {
-        dialogs.expectBox(PortClosedText(1, true));
-        dlg.OK();
-    }
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    if (actedBefore) dlg.OK();  // not taken, and nothing more told
     const std::string closing =
         "Com Port 1 is not open! The radio may still be transmitting: the unkey could not be sent.";
     EXPECT_EQ(PortClosedAtCloseText(1, true), closing);
@@ -698,20 +794,21 @@ TEST_P(TuneCloseOnALostPort, TheMessagePromisesNoUnkey) {
     dlg.Close();
     EXPECT_EQ(view.closes, 1);
     EXPECT_EQ(hostWrites().size(), written);
-    ASSERT_EQ(dialogs.boxes.size(), toldBefore ? 3u : 2u);
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes.back().text, closing);
 }
 
-INSTANTIATE_TEST_SUITE_P(ToldBefore, TuneCloseOnALostPort, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ActedBefore, TuneCloseOnALostPort, ::testing::Bool());
 
-// The adapter pulled with the radio keyed, then the window leaves its radio by its close box
-// (or shutdown) or by Swap Comm Ports: nothing can reach the radio, and the operator hears that
-// it may still be transmitting and the unkey could not be sent, whether or not an action
-// had already told of the loss. After a swap the window stays, owing that radio nothing more.
+// The adapter pulled with the radio keyed (the operator is told at once), then the window
+// leaves its radio by its close box (or shutdown) or by Swap Comm Ports: nothing can reach the
+// radio, and the operator hears that it may still be transmitting and the unkey could not be
+// sent, whether or not an action came between. After a swap the window stays, owing that radio
+// nothing more.
 struct LeaveOnALostPort {
     const char* name;
     bool swap;
-    bool toldBefore;
+    bool actedBefore;
 };
 
 void PrintTo(const LeaveOnALostPort& c, std::ostream* os) { *os << c.name; }
@@ -724,11 +821,10 @@ TEST_P(TuneLeavesOnALostPort, TellsThatTheUnkeyCouldNotBeSent) {
     ASSERT_TRUE(dlg.work().tuneRecord.txSelected);
     const std::size_t written = hostWrites().size();
     dialogs.expectBox("Lost Com Port 1");
+    dialogs.expectBox(PortClosedText(1, true));
     cable.a().unplug();
-    if (c.toldBefore) {
-        dialogs.expectBox(PortClosedText(1, true));
-        dlg.OK();  // not taken
-    }
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    if (c.actedBefore) dlg.OK();  // not taken, and nothing more told
     const std::size_t boxes = dialogs.boxes.size();
     dialogs.expectBox(PortClosedAtCloseText(1, true));
     if (c.swap) dlg.PortsSwapping();
@@ -748,9 +844,9 @@ TEST_P(TuneLeavesOnALostPort, TellsThatTheUnkeyCouldNotBeSent) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TuneLeavesOnALostPort,
                          ::testing::Values(LeaveOnALostPort{"CloseBox", false, false},
-                                           LeaveOnALostPort{"CloseBoxAfterTheLossWasTold", false, true},
+                                           LeaveOnALostPort{"CloseBoxAfterAnAction", false, true},
                                            LeaveOnALostPort{"SwapPorts", true, false},
-                                           LeaveOnALostPort{"SwapPortsAfterTheLossWasTold", true, true}),
+                                           LeaveOnALostPort{"SwapPortsAfterAnAction", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Closed by its close box while keyed (the radio is sent "T0"), the window opened again starts
@@ -897,6 +993,7 @@ TEST_F(TuneGiveUp, APortLostDuringTheEndTestIsToldAsSuchAndTheUnkeyStaysOwed) {
     dialogs.expectBox("Lost Com Port 1");
     dialogs.expectBox(EndTestPortLostText(1, true));
     cable.a().unplug();
+    EXPECT_EQ(dialogs.boxes.size(), 2u);  // at once, not at the time-out
     const std::size_t written = hostWrites().size();
     sched.advance(3000);
     EXPECT_EQ(dialogs.boxes.size(), 2u);

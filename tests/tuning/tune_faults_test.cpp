@@ -843,7 +843,8 @@ TEST_P(TuneOneShift, TheNextKeyedRecordIsTakenWithItsAcknowledgement) {
         Inject(c.shift == Shift::ReceiveCopyLost ? ModemFault::LineLost : ModemFault::GarbleAck, 0, ModemStep::Tune, 0);
         Act(Does::Unkeys, [&] { dlg.Previous(); });
     }
-    ASSERT_TRUE(WatchUntil([&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.tunePending(); }, 1200));
+    ASSERT_TRUE(WatchUntil(
+        [&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.waiting(TuneRequest::TunePoint); }, 1200));
     ASSERT_EQ(dlg.work().currentStep, TuneStep::TcxoReady);
     const std::size_t mark = hostWrites().size();
     Act(Does::Keys, [&] { dlg.OK(); });

@@ -118,8 +118,9 @@ protected:
     }
     // Runs until no exchange is open and nothing is pending.
     void Settle(std::int64_t limitMs = 5000) {
-        ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.tunePending(); },
-                                       limitMs));
+        ASSERT_TRUE(sched.advanceUntil(
+            [&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.waiting(TuneRequest::TunePoint); },
+            limitMs));
     }
     // "T1" lines the host wrote.
     std::vector<HostWrite> TuneLines() const { return hostWrites("T1"); }

@@ -1,6 +1,5 @@
 // The tuning window's settings section and tune.ini: defaults, either decimal separator on
-// read, "." on write, written only when the window was opened and tune.ini only in
-// engineering mode.
+// read, "." on write, and tune.ini written only in engineering mode.
 #include <gtest/gtest.h>
 
 #include "support/temp_home.h"
@@ -40,7 +39,6 @@ TEST_F(TuneSettingsFiles, NoFilesGiveTheDefaults) {
 TEST_F(TuneSettingsFiles, EngineeringSaveCreatesTuneIniInTableOrderWithDotDecimals) {
     TuneWindowSettings s;
     Restore(s);
-    s.wasLoaded = true;
     const LocaleInfo comma{",", "-"};
     ASSERT_TRUE(SaveTuneSettings(s, comma, Ini(), "Tune Test Window", Tune(), true));
     const std::string text = home.read("tune.ini");
@@ -71,7 +69,6 @@ TEST_F(TuneSettingsFiles, HandEditedValuesReadWithEitherSeparatorAndRewriteInThe
     EXPECT_FLOAT_EQ(s.levels.rxGainAudioLevel, 1.4142f);
     EXPECT_EQ(s.levels.tcxoTolerance, 200);
     EXPECT_FLOAT_EQ(s.levels.powerOutLevel, 0.0f);  // no number: the value held before
-    s.wasLoaded = true;
     ASSERT_TRUE(SaveTuneSettings(s, LocaleInfo{}, Ini(), "Tune Test Window", Tune(), false));
     EXPECT_NE(home.read("tune.ini").find("1,4142"), std::string::npos);  // not rewritten
     ASSERT_TRUE(SaveTuneSettings(s, LocaleInfo{}, Ini(), "Tune Test Window", Tune(), true));
@@ -82,7 +79,7 @@ TEST_F(TuneSettingsFiles, HandEditedValuesReadWithEitherSeparatorAndRewriteInThe
     EXPECT_NE(text.find("My Own Key=7\r\n"), std::string::npos);
 }
 
-TEST_F(TuneSettingsFiles, WindowSectionKeysAndNothingWrittenWhenNeverOpened) {
+TEST_F(TuneSettingsFiles, WindowSectionKeys) {
     home.write("K45MR.ini", "[Tune Test Window]\r\nLeft=300\r\nTest_07=0\r\nRx Freq Offset Index=16\r\n"
                             "Mod Balance Tx Time=x\r\n");
     TuneWindowSettings s;
@@ -100,12 +97,6 @@ TEST_F(TuneSettingsFiles, WindowSectionKeysAndNothingWrittenWhenNeverOpened) {
     Restore(missing);
     EXPECT_EQ(missing.modBalanceTxTime, 5);  // missing: 5, not the value held
 
-    const std::string before = home.read("K45MR.ini");
-    ASSERT_TRUE(SaveTuneSettings(missing, LocaleInfo{}, Ini(), "Tune Test Window", Tune(), true));
-    EXPECT_EQ(home.read("K45MR.ini"), before);
-    EXPECT_FALSE(home.exists("tune.ini"));
-
-    missing.wasLoaded = true;
     missing.testSelection[3] = 0;
     ASSERT_TRUE(SaveTuneSettings(missing, LocaleInfo{}, Ini(), "Tune Test Window", Tune(), false));
     const std::string after = home.read("K45MR.ini");

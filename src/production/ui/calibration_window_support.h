@@ -31,11 +31,8 @@ QLabel* ReadingValue(QWidget* parent, const char* name, const char* text);
 // OK (the default), Cancel and Clear in a centred row below the rest, wired to the dialogue.
 template <class Dialogue>
 void OkCancelClear(QWidget* w, Dialogue& dlg, QPushButton*& ok, QPushButton*& cancel, QPushButton*& clear) {
-    ok = kit::Button(w, "buttonOK", "&OK");
-    ok->setDefault(true);
-    cancel = kit::Button(w, "buttonCancel", "&Cancel");
-    clear = kit::Button(w, "buttonClear", "C&lear");
-    static_cast<QVBoxLayout*>(w->layout())->addLayout(CentredButtons({ok, cancel, clear}));
+    static_cast<QVBoxLayout*>(w->layout())->addLayout(FootRow(
+        {{&ok, "buttonOK", "&OK"}, {&cancel, "buttonCancel", "&Cancel"}, {&clear, "buttonClear", "C&lear"}}));
     QObject::connect(ok, &QPushButton::clicked, w, [&dlg] { dlg.OK(); });
     QObject::connect(cancel, &QPushButton::clicked, w, [&dlg] { dlg.Cancel(); });
     QObject::connect(clear, &QPushButton::clicked, w, [&dlg] { dlg.Clear(); });

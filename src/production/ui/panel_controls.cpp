@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "ui/control_kit.h"
 #include "ui/window_utils.h"
@@ -12,11 +13,48 @@ namespace k45 {
 
 namespace {
 
-constexpr const char* kAdjustCaptions[7] = {"Rx Gain Ad&j:",      "Tx Deviation Ad&j:", "Front-End Ad&j:",
-                                            "Mod Flatness Ad&j:", "Power Ad&j:",        "RSSI Cal Ad&j:",
-                                            "Power Cal Ad&j:"};
-constexpr const char* kAdjustLabelNames[8] = {"labelGainAdj", "labelDevAdj",     "labelFrontEndAdj", "labelModAdj",
-                                              "labelPwrAdj",  "labelRssiCalAdj", "labelPwrCalAdj",   "labelCnFcAdj"};
+// The adjust options and their value labels, one row per adjust value in the order of
+// AdjustValue (the option's index is the value's place).
+struct AdjustRow {
+    AdjustValue value;
+    const char* caption;  // CN/FC's follows the synthesizer and the direction
+    const char* labelName;
+};
+constexpr AdjustRow kAdjustRows[] = {
+    {AdjustValue::RxGain, "Rx Gain Ad&j:", "labelGainAdj"},
+    {AdjustValue::TxDeviation, "Tx Deviation Ad&j:", "labelDevAdj"},
+    {AdjustValue::FrontEnd, "Front-End Ad&j:", "labelFrontEndAdj"},
+    {AdjustValue::ModFlatness, "Mod Flatness Ad&j:", "labelModAdj"},
+    {AdjustValue::Power, "Power Ad&j:", "labelPwrAdj"},
+    {AdjustValue::RssiCal, "RSSI Cal Ad&j:", "labelRssiCalAdj"},
+    {AdjustValue::PowerCal, "Power Cal Ad&j:", "labelPwrCalAdj"},
+    {AdjustValue::CnFc, "Rx CN Ad&j:", "labelCnFcAdj"},
+};
+constexpr bool AdjustRowsInOrder() {
+    if (std::size(kAdjustRows) != static_cast<std::size_t>(kAdjustValueCount)) return false;
+    for (std::size_t i = 0; i < std::size(kAdjustRows); ++i)
+        if (static_cast<std::size_t>(kAdjustRows[i].value) != i) return false;
+    return true;
+}
+static_assert(AdjustRowsInOrder(), "kAdjustRows must list every adjust value in the order of AdjustValue");
+
+// The entries of comboTransmitMode: each one's item data is its mode, its place in the list.
+struct TransmitModeRow {
+    TransmitMode mode;
+    const char* name;
+};
+constexpr TransmitModeRow kTransmitModes[] = {
+    {txTone, "Tone"},
+    {txModBalance, "Mod Balance"},
+    {txRandomData, "Random Data"},
+    {txNoModulation, "No Modulation"},
+};
+constexpr bool TransmitModesInOrder() {
+    for (std::size_t i = 0; i < std::size(kTransmitModes); ++i)
+        if (static_cast<std::size_t>(kTransmitModes[i].mode) != i) return false;
+    return std::size(kTransmitModes) == static_cast<std::size_t>(txNoModulation) + 1;
+}
+static_assert(TransmitModesInOrder(), "kTransmitModes must list the modes in the order of TransmitMode");
 
 // A value shown without a frame, wide enough for its widest text.
 QLabel* PlainValue(QWidget* parent, const char* name, const char* text, const char* widest) {
@@ -62,8 +100,7 @@ void PanelControlSet::BuildFrequencyBoxes(QWidget* window, const LocaleInfo& loc
 void PanelControlSet::BuildTransmitMode(QWidget* window, QGridLayout* grid, int row) {
     comboTransmitMode = new QComboBox(window);
     comboTransmitMode->setObjectName("comboTransmitMode");
-    const char* modeNames[4] = {"Tone", "Mod Balance", "Random Data", "No Modulation"};
-    for (int m = 0; m < 4; ++m) comboTransmitMode->addItem(modeNames[m], m);
+    for (const TransmitModeRow& m : kTransmitModes) comboTransmitMode->addItem(m.name, static_cast<int>(m.mode));
     comboTransmitMode->setMaximumWidth(110);
     // The scroll bar is a control of its own: Tab and its caption's key reach it.
     scrollTxTime = kit::HScroll(window, "scrollTxTime", 1, 60, 5, 80);
@@ -95,18 +132,19 @@ void PanelControlSet::BuildAdjustments(QWidget* window, const LocaleInfo& locale
     auto* al = new QGridLayout(frameAdjustments);
     al->setVerticalSpacing(2);
     for (int i = 0; i < kAdjustValueCount; ++i) {
-        const AdjustValue adjust = *AdjustValueAt(i);
-        QRadioButton* option = nullptr;
+        const AdjustRow& row = kAdjustRows[i];
+        const AdjustValue adjust = row.value;
+        auto* option = new QRadioButton(row.caption, frameAdjustments);
         if (adjust != AdjustValue::CnFc) {
-            option = optionAdjSelect[static_cast<std::size_t>(i)] = new QRadioButton(kAdjustCaptions[i], frameAdjustments);
+            optionAdjSelect[static_cast<std::size_t>(i)] = option;
             option->setObjectName(QString("optionAdjSelect_%1").arg(i));
         } else {
-            option = optionCnFcAdjSelect = new QRadioButton("Rx CN Ad&j:", frameAdjustments);
+            optionCnFcAdjSelect = option;
             option->setObjectName("optionCnFcAdjSelect");
             option->setEnabled(false);
         }
         QLabel* value = adjustLabels[static_cast<std::size_t>(i)] =
-            PlainValue(frameAdjustments, kAdjustLabelNames[i], "0", "-128");
+            PlainValue(frameAdjustments, row.labelName, "0", "-128");
         al->addWidget(option, i % 4, (i / 4) * 2);
         al->addWidget(value, i % 4, (i / 4) * 2 + 1);
         QObject::connect(option, &QRadioButton::toggled, window, [selected, adjust](bool on) {

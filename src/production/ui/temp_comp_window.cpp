@@ -20,16 +20,16 @@ formTempComp::formTempComp(AppContext& ctx, QWidget* parent)
     ReadingRow(g, 1, kit::Label(this, "labelDiagnostics_1", "Temperature:"), labelTemp);
     ReadingRow(g, 2, kit::Label(this, "labelDiagnostics_2", "Saved A/D:"), labelSavedA2D);
     auto* top = static_cast<QVBoxLayout*>(layout());
-    buttonOK = kit::Button(this, "buttonOK", "&OK",
-                           "Tells Unit to sample the RSSI A/D for the given RSSI / Temperature Point.");
-    buttonCancel = kit::Button(this, "buttonCancel", "&Cancel", "Closes this Utility.");
-    buttonSkip = kit::Button(this, "buttonSkip", "S&kip", "Skips to next RSSI and/or Temperature Point.");
-    buttonSkip->setDefault(true);
-    buttonClear = kit::Button(this, "buttonClear", "C&lear", "Clears the Current Temperature Table in the Unit.");
-    buttonSkipToEnd =
-        kit::Button(this, "buttonSkipToEnd", "&Skip to End", "Skips to End to Build and/or Program Temperature Table.");
-    top->addLayout(CentredButtons({buttonOK, buttonCancel, buttonSkip}));
-    top->addLayout(CentredButtons({buttonClear, buttonSkipToEnd}));
+    top->addLayout(FootRow(
+        {{&buttonOK, "buttonOK", "&OK", "Tells Unit to sample the RSSI A/D for the given RSSI / Temperature Point."},
+         {&buttonCancel, "buttonCancel", "&Cancel", "Closes this Utility."},
+         {&buttonSkip, "buttonSkip", "S&kip", "Skips to next RSSI and/or Temperature Point."}},
+        {.defaultName = "buttonSkip"}));
+    top->addLayout(FootRow(
+        {{&buttonClear, "buttonClear", "C&lear", "Clears the Current Temperature Table in the Unit."},
+         {&buttonSkipToEnd, "buttonSkipToEnd", "&Skip to End",
+          "Skips to End to Build and/or Program Temperature Table."}},
+        {.defaultName = nullptr}));
     connect(buttonOK, &QPushButton::clicked, this, [this] { dialogue_->OK(); });
     connect(buttonCancel, &QPushButton::clicked, this, [this] { dialogue_->CancelButton(); });
     connect(buttonSkip, &QPushButton::clicked, this, [this] { dialogue_->Skip(); });

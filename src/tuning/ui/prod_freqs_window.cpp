@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cstdio>
+#include <optional>
 
 #include "base/converters.h"
-#include "base/utilities.h"
 #include "platform/qt/qt_text.h"
 #include "tuning/tune_selection.h"
 #include "tuning/ui/captioned_grid.h"
@@ -26,26 +26,17 @@
 namespace k45 {
 namespace {
 
-const char* const kTuneParmCaptions[7] = {"Pwr", "Mod", "Front", "RxFC8", "RxFC5", "TxFC8", "TxFC5"};
-
-std::array<std::int16_t, 3>& TuneParm(DacValues& d, int k) {
-    switch (k) {
-    case 0: return d.powerAdj;
-    case 1: return d.modAdj;
-    case 2: return d.frontEndAdj;
-    case 3: return d.fcAdj.rxFc8;
-    case 4: return d.fcAdj.rxFc5;
-    case 5: return d.fcAdj.txFc8;
-    default: return d.fcAdj.txFc5;
-    }
-}
-
 QString Num(int v) { return QString::number(v); }
+
+void SelectData(QComboBox& combo, const std::optional<std::int32_t>& data) {
+    combo.setCurrentIndex(data ? combo.findData(*data) : -1);
+}
 
 }  // namespace
 
 formProdFreqs::formProdFreqs(AppContext& ctx, QWidget* parent)
-    : ToolWindowBase(ctx, "formProdFreqs", "Edit Production Parameters", Placement::Saved, parent) {
+    : ToolWindowBase(ctx, "formProdFreqs", "Edit Production Parameters", Placement::Saved, parent),
+      editor_(ctx.state, ctx.state.locale) {
     const LocaleInfo& loc = ctx_.state.locale;
     auto box = [&](const char* name, int type, double min, double max, int length) {
         auto* b = new NumBox(loc);
@@ -114,7 +105,7 @@ formProdFreqs::formProdFreqs(AppContext& ctx, QWidget* parent)
     grid->addWidget(new QLabel("Default Tune Values"), 0, 0, 1, 3);
     for (int c = 0; c < 3; ++c) {
         const auto ci = static_cast<std::size_t>(c);
-        labelDefaultTune[ci] = new QLabel(kTuneParmCaptions[c]);
+        labelDefaultTune[ci] = new QLabel(ProdTuneParmCaption(c));
         grid->addWidget(labelDefaultTune[ci], 1, c, Qt::AlignHCenter);
         for (int p = 0; p < 3; ++p) {
             textDefault[ci][static_cast<std::size_t>(p)] =
@@ -180,24 +171,29 @@ formProdFreqs::formProdFreqs(AppContext& ctx, QWidget* parent)
     tabProductionFreqs->addTab(frameFrequencySettings, "Fre&quencies");
     tabProductionFreqs->addTab(frameAdvancedSettings, "Ad&vanced");
     tabProductionFreqs->addTab(frameRssi, "RSS&I Info");
-    buttonOK = new QPushButton("&OK");
-    buttonOK->setObjectName("buttonOK");
-    buttonCancel = new QPushButton("&Cancel");
-    buttonCancel->setObjectName("buttonCancel");
     auto* v = new QVBoxLayout(this);
     v->addWidget(tabProductionFreqs);
-    v->addLayout(CentredButtons({buttonOK, buttonCancel}));
+    v->addLayout(FootRow({{&buttonOK, "buttonOK", "&OK"}, {&buttonCancel, "buttonCancel", "&Cancel"}}));
 
-    connect(comboRadioType, &QComboBox::currentIndexChanged, this, [this] { RadioTypeClicked(); });
-    connect(comboRadioRange, &QComboBox::currentIndexChanged, this, [this] { RadioRangeClicked(); });
-    connect(comboRssiDbmPoint, &QComboBox::currentIndexChanged, this, [this] { RssiPointClicked(); });
-    connect(comboRssiTempPoint, &QComboBox::currentIndexChanged, this, [this] { TempPointClicked(); });
-    connect(scrollTuneParms, &QScrollBar::valueChanged, this, [this] { TuneGridMoved(); });
-    connect(tabProductionFreqs, &QTabWidget::currentChanged, this, [this] {
-        if (displaying_) return;
-        StoreTestParameters();
-        DisplayTestParameters();
+    for (int i = 0; i < kProdRssiPoints; ++i) {
+        comboRssiDbmPoint->addItem("Point " + Num(i + 1));
+        comboRssiTempPoint->addItem("Point " + Num(i + 1));
+    }
+
+    connect(comboRadioType, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) Edit([&] { editor_.SelectType(comboRadioType->itemData(i).toInt()); });
     });
+    connect(comboRadioRange, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) Edit([&] { editor_.SelectRange(comboRadioRange->itemData(i).toInt()); });
+    });
+    connect(comboRssiDbmPoint, &QComboBox::currentIndexChanged, this,
+            [this](int p) { Edit([&] { editor_.SelectRssiPoint(p); }); });
+    connect(comboRssiTempPoint, &QComboBox::currentIndexChanged, this,
+            [this](int t) { Edit([&] { editor_.SelectTempPoint(t); }); });
+    connect(scrollTuneParms, &QScrollBar::valueChanged, this,
+            [this](int first) { Edit([&] { editor_.MoveTuneGrid(first); }); });
+    connect(tabProductionFreqs, &QTabWidget::currentChanged, this,
+            [this](int tab) { Edit([&] { editor_.SelectTab(tab); }); });
     connect(scrollTxTime, &QScrollBar::valueChanged, this, [this](int p) { labelTxTime->setText(Num(p) + " S"); });
     connect(scrollRssiDbmValue, &QScrollBar::valueChanged, this,
             [this](int p) { labelRssiDbmValue->setText(QText(FormatRssiDbm(static_cast<std::int16_t>(p)))); });
@@ -212,205 +208,96 @@ formProdFreqs::formProdFreqs(AppContext& ctx, QWidget* parent)
 formProdFreqs::~formProdFreqs() = default;
 
 void formProdFreqs::Form_Load() {
-    displaying_ = true;
-    edit_ = ctx_.state.testParameters;
-    scrollTuneParms->setValue(0);
-    firstTuneParm_ = shownFirstTuneParm_ = 0;
-    tabProductionFreqs->setCurrentIndex(0);
-    shownRssiPoint_ = shownTempPoint_ = 0;
-    comboRssiDbmPoint->clear();
-    comboRssiTempPoint->clear();
-    for (int i = 0; i < 6; ++i) {
-        comboRssiDbmPoint->addItem("Point " + Num(i + 1));
-        comboRssiTempPoint->addItem("Point " + Num(i + 1));
-    }
-    comboRssiDbmPoint->setCurrentIndex(0);
-    comboRssiTempPoint->setCurrentIndex(0);
-    comboRadioType->clear();
-    FillRadioTypeCombo(*comboRadioType, ctx_.state);
-    displaying_ = false;
-    DisplayTestParameters();
+    editor_.Load(ctx_.state.testParameters);
+    ShowControls();
 }
 
 void formProdFreqs::UpdateChanges() {
     if (!loaded()) return;
-    edit_ = ctx_.state.testParameters;
-    DisplayTestParameters();
+    // A list a record value does not fit keeps what it holds.
+    Collect();
+    editor_.Update(ctx_.state.testParameters);
+    ShowControls();
 }
 
 bool formProdFreqs::SaveChanges() {
     if (!loaded()) return false;
-    StoreTestParameters();
-    edit_.rssiPoints.levelCode = edit_.rssiTempComp.levelCode;
-    ctx_.state.testParameters = edit_;
+    Collect();
+    ctx_.state.testParameters = editor_.Save();
+    ShowControls();
     return true;
 }
 
-void formProdFreqs::FillRanges(std::int32_t type, int keepRange) {
-    comboRadioRange->clear();
-    FillRadioRangeCombo(*comboRadioRange, ctx_.state, type);
-    // The range kept when offered, else the next higher offered range, else the highest.
-    int index = -1;
-    for (int i = 0; i < comboRadioRange->count() && index < 0; ++i)
-        if (comboRadioRange->itemData(i).toInt() >= keepRange) index = i;
-    if (index < 0) index = comboRadioRange->count() - 1;
-    comboRadioRange->setCurrentIndex(index);
+template <class Event>
+void formProdFreqs::Edit(Event event) {
+    Collect();
+    event();
+    ShowControls();
 }
 
-void formProdFreqs::DisplayTestParameters() {
-    const bool was = displaying_;
-    displaying_ = true;
-    int ti = comboRadioType->findData(edit_.radioType);
-    comboRadioType->setCurrentIndex(ti >= 0 ? ti : comboRadioType->count() - 1);
-    FillRanges(comboRadioType->currentData().toInt(), edit_.radioRange);
-    // The boxes show (and later store into) the record's own entries when it names valid ones.
-    const bool own = RadioSpecIndexValid(edit_.radioType, edit_.radioRange, 0);
-    shownRadioType_ = own ? edit_.radioType : comboRadioType->currentData().toInt();
-    shownRadioRange_ = own ? edit_.radioRange : comboRadioRange->currentData().toInt();
-    if (edit_.rxOffsetIndex >= 0 && edit_.rxOffsetIndex < kOffsetEntryCount) comboRxOffset->setCurrentIndex(edit_.rxOffsetIndex);
-    if (edit_.txOffsetIndex >= 0 && edit_.txOffsetIndex < kOffsetEntryCount) comboTxOffset->setCurrentIndex(edit_.txOffsetIndex);
-    (IsSet(edit_.sa7026Synthesizer) ? optionSa7026Synth : optionSa7025Synth)->setChecked(true);
-    ShowFrequencies();
-    for (int c = 0; c < 3; ++c) {
-        const int k = firstTuneParm_ + c;
-        labelDefaultTune[static_cast<std::size_t>(c)]->setText(kTuneParmCaptions[k]);
-        const auto& values = TuneParm(edit_.defaultDacValues, k);
-        for (int p = 0; p < 3; ++p)
-            textDefault[static_cast<std::size_t>(c)][static_cast<std::size_t>(p)]->setText(Num(values[static_cast<std::size_t>(p)]));
+void formProdFreqs::Collect() {
+    ProdFreqsControls& c = editor_.controls();
+    c.rxOffset = comboRxOffset->currentIndex();
+    c.txOffset = comboTxOffset->currentIndex();
+    c.sa7026 = optionSa7026Synth->isChecked();
+    const auto text = [](const NumBox* b) { return b->limitedText().toStdString(); };
+    for (std::size_t p = 0; p < 3; ++p) {
+        c.rxFreq[p] = text(textRxFreq[p]);
+        c.txFreq[p] = text(textTxFreq[p]);
+        for (std::size_t col = 0; col < 3; ++col) c.tuneGrid[col][p] = text(textDefault[col][p]);
     }
-    const DacValues& d = edit_.defaultDacValues;
-    textGainAdj->setText(Num(d.rxGainAdj));
-    textDevAdj->setText(Num(d.txDeviationAdj));
-    textRssiCalAdj->setText(Num(d.rssiCalAdj));
-    textPwrCalAdj->setText(Num(d.powerCalAdj));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", edit_.rxGainVpp);
-    QString vpp = buf;
-    vpp.replace('.', QText(ctx_.state.locale.decimal));
-    textRxGainVpp->setText(vpp);
-    if (edit_.txTime >= 1 && edit_.txTime <= 60) scrollTxTime->setValue(edit_.txTime);
+    c.gainAdj = text(textGainAdj);
+    c.devAdj = text(textDevAdj);
+    c.rssiCalAdj = text(textRssiCalAdj);
+    c.pwrCalAdj = text(textPwrCalAdj);
+    c.rxGainVpp = text(textRxGainVpp);
+    c.txTime = scrollTxTime->value();
+    c.rssiDbm = scrollRssiDbmValue->value();
+    c.rssiTemp = text(textRssiTemp);
+    c.rssiA2D = text(textRssiA2D);
+}
+
+void formProdFreqs::ShowControls() {
+    const ProdFreqsControls& c = editor_.controls();
+    // Shown from the editor: no handler runs.
+    const QSignalBlocker blocks[] = {QSignalBlocker(comboRadioType),    QSignalBlocker(comboRadioRange),
+                                     QSignalBlocker(comboRssiDbmPoint), QSignalBlocker(comboRssiTempPoint),
+                                     QSignalBlocker(scrollTuneParms),   QSignalBlocker(tabProductionFreqs)};
+    tabProductionFreqs->setCurrentIndex(c.tab);
+    // The lists offer what the editor offers: the types and ranges the radio model enables.
+    FillRadioTypeCombo(*comboRadioType, ctx_.state);
+    SelectData(*comboRadioType, c.type);
+    FillRadioRangeCombo(*comboRadioRange, ctx_.state, c.type.value_or(-1));
+    SelectData(*comboRadioRange, c.range);
+    comboRxOffset->setCurrentIndex(c.rxOffset);
+    comboTxOffset->setCurrentIndex(c.txOffset);
+    (c.sa7026 ? optionSa7026Synth : optionSa7025Synth)->setChecked(true);
+    for (std::size_t p = 0; p < 3; ++p) {
+        textRxFreq[p]->setText(QText(c.rxFreq[p]));
+        textTxFreq[p]->setText(QText(c.txFreq[p]));
+    }
+    scrollTuneParms->setValue(c.firstTuneParm);
+    for (std::size_t col = 0; col < 3; ++col) {
+        labelDefaultTune[col]->setText(ProdTuneParmCaption(c.firstTuneParm + static_cast<int>(col)));
+        for (std::size_t p = 0; p < 3; ++p) textDefault[col][p]->setText(QText(c.tuneGrid[col][p]));
+    }
+    textGainAdj->setText(QText(c.gainAdj));
+    textDevAdj->setText(QText(c.devAdj));
+    textRssiCalAdj->setText(QText(c.rssiCalAdj));
+    textPwrCalAdj->setText(QText(c.pwrCalAdj));
+    textRxGainVpp->setText(QText(c.rxGainVpp));
+    scrollTxTime->setValue(c.txTime);
     labelTxTime->setText(Num(scrollTxTime->value()) + " S");
-    const auto p = static_cast<std::size_t>(std::clamp(comboRssiDbmPoint->currentIndex(), 0, 5));
-    const auto t = static_cast<std::size_t>(std::clamp(comboRssiTempPoint->currentIndex(), 0, 5));
-    const RssiTempComp& tc = edit_.rssiTempComp;
-    if (tc.levelCode[p] >= 0 && tc.levelCode[p] <= 90) scrollRssiDbmValue->setValue(tc.levelCode[p]);
+    comboRssiDbmPoint->setCurrentIndex(c.rssiPoint);
+    comboRssiTempPoint->setCurrentIndex(c.tempPoint);
+    scrollRssiDbmValue->setValue(c.rssiDbm);
     labelRssiDbmValue->setText(QText(FormatRssiDbm(static_cast<std::int16_t>(scrollRssiDbmValue->value()))));
-    textRssiTemp->setText(Num(tc.temperature[t]));
-    textRssiA2D->setText(Num(tc.adReading[p][t]));
-    EnableTabFrames();
-    displaying_ = was;
-}
-
-void formProdFreqs::ShowFrequencies() {
-    if (!RadioSpecIndexValid(shownRadioType_, shownRadioRange_, 0)) return;
-    for (int p = 0; p < 3; ++p) {
-        const RadioSpec& s = edit_.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(shownRadioType_, shownRadioRange_, p))];
-        textRxFreq[static_cast<std::size_t>(p)]->setText(QText(FormatMHz(s.rxFrequency, ctx_.state.locale)));
-        textTxFreq[static_cast<std::size_t>(p)]->setText(QText(FormatMHz(s.txFrequency, ctx_.state.locale)));
-    }
-}
-
-void formProdFreqs::StoreFrequencies() {
-    if (!RadioSpecIndexValid(shownRadioType_, shownRadioRange_, 0)) return;
-    auto hz = [&](NumBox* b, std::int32_t& field) {
-        if (const auto v = MHzTextToHz(b->limitedText().toStdString(), ctx_.state.locale)) field = *v;
-    };
-    for (int p = 0; p < 3; ++p) {
-        RadioSpec& s = edit_.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(shownRadioType_, shownRadioRange_, p))];
-        hz(textRxFreq[static_cast<std::size_t>(p)], s.rxFrequency);
-        hz(textTxFreq[static_cast<std::size_t>(p)], s.txFrequency);
-    }
-}
-
-void formProdFreqs::StoreWhole(NumBox* box, std::int16_t& field) const {
-    if (const auto v = TextToInt16(box->limitedText().toStdString(), ctx_.state.locale)) field = *v;
-}
-
-void formProdFreqs::StoreTestParameters() {
-    StoreFrequencies();
-    if (comboRadioType->currentIndex() >= 0) edit_.radioType = comboRadioType->currentData().toInt();
-    if (comboRadioRange->currentIndex() >= 0) edit_.radioRange = comboRadioRange->currentData().toInt();
-    shownRadioType_ = edit_.radioType;
-    shownRadioRange_ = edit_.radioRange;
-    edit_.rxOffsetIndex = static_cast<std::int16_t>(comboRxOffset->currentIndex());
-    edit_.txOffsetIndex = static_cast<std::int16_t>(comboTxOffset->currentIndex());
-    edit_.sa7026Synthesizer = ToFlag(optionSa7026Synth->isChecked());
-    for (int c = 0; c < 3; ++c) {
-        auto& values = TuneParm(edit_.defaultDacValues, shownFirstTuneParm_ + c);
-        for (int p = 0; p < 3; ++p)
-            StoreWhole(textDefault[static_cast<std::size_t>(c)][static_cast<std::size_t>(p)], values[static_cast<std::size_t>(p)]);
-    }
-    DacValues& d = edit_.defaultDacValues;
-    StoreWhole(textGainAdj, d.rxGainAdj);
-    StoreWhole(textDevAdj, d.txDeviationAdj);
-    StoreWhole(textRssiCalAdj, d.rssiCalAdj);
-    StoreWhole(textPwrCalAdj, d.powerCalAdj);
-    if (const auto v = TextToDouble(textRxGainVpp->limitedText().toStdString(), ctx_.state.locale)) edit_.rxGainVpp = *v;
-    edit_.txTime = static_cast<std::int16_t>(scrollTxTime->value());
-    const int p = comboRssiDbmPoint->currentIndex(), t = comboRssiTempPoint->currentIndex();
-    RssiTempComp& tc = edit_.rssiTempComp;
-    if (p >= 0 && p < 6) tc.levelCode[static_cast<std::size_t>(p)] = static_cast<std::int16_t>(scrollRssiDbmValue->value());
-    if (t >= 0 && t < 6) StoreWhole(textRssiTemp, tc.temperature[static_cast<std::size_t>(t)]);
-    if (p >= 0 && p < 6 && t >= 0 && t < 6) StoreWhole(textRssiA2D, tc.adReading[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)]);
-}
-
-void formProdFreqs::EnableTabFrames() {
-    const int tab = tabProductionFreqs->currentIndex();
-    frameFrequencySettings->setEnabled(tab == 0);
-    frameAdvancedSettings->setEnabled(tab == 1);
-    frameRssi->setEnabled(tab == 2);
-}
-
-void formProdFreqs::RadioTypeClicked() {
-    if (displaying_ || comboRadioRange->currentIndex() < 0) return;
-    StoreFrequencies();
-    displaying_ = true;
-    FillRanges(comboRadioType->currentData().toInt(), comboRadioRange->currentData().toInt());
-    displaying_ = false;
-    shownRadioType_ = comboRadioType->currentData().toInt();
-    shownRadioRange_ = comboRadioRange->currentData().toInt();
-    ShowFrequencies();
-}
-
-void formProdFreqs::RadioRangeClicked() {
-    if (displaying_ || comboRadioType->currentIndex() < 0 || comboRadioRange->currentIndex() < 0) return;
-    StoreFrequencies();
-    shownRadioType_ = comboRadioType->currentData().toInt();
-    shownRadioRange_ = comboRadioRange->currentData().toInt();
-    ShowFrequencies();
-}
-
-void formProdFreqs::RssiPointClicked() {
-    const int p = comboRssiDbmPoint->currentIndex(), t = comboRssiTempPoint->currentIndex();
-    if (displaying_ || p < 0) return;
-    RssiTempComp& tc = edit_.rssiTempComp;
-    const auto sp = static_cast<std::size_t>(shownRssiPoint_);
-    tc.levelCode[sp] = static_cast<std::int16_t>(scrollRssiDbmValue->value());
-    if (t >= 0) StoreWhole(textRssiA2D, tc.adReading[sp][static_cast<std::size_t>(t)]);
-    if (tc.levelCode[static_cast<std::size_t>(p)] >= 0 && tc.levelCode[static_cast<std::size_t>(p)] <= 90)
-        scrollRssiDbmValue->setValue(tc.levelCode[static_cast<std::size_t>(p)]);
-    if (t >= 0) textRssiA2D->setText(Num(tc.adReading[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)]));
-    shownRssiPoint_ = p;
-}
-
-void formProdFreqs::TempPointClicked() {
-    const int p = comboRssiDbmPoint->currentIndex(), t = comboRssiTempPoint->currentIndex();
-    if (displaying_ || t < 0 || p < 0) return;
-    RssiTempComp& tc = edit_.rssiTempComp;
-    const auto st = static_cast<std::size_t>(shownTempPoint_);
-    StoreWhole(textRssiTemp, tc.temperature[st]);
-    StoreWhole(textRssiA2D, tc.adReading[static_cast<std::size_t>(p)][st]);
-    textRssiTemp->setText(Num(tc.temperature[static_cast<std::size_t>(t)]));
-    textRssiA2D->setText(Num(tc.adReading[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)]));
-    shownTempPoint_ = t;
-}
-
-void formProdFreqs::TuneGridMoved() {
-    if (displaying_) return;
-    firstTuneParm_ = scrollTuneParms->value();
-    StoreTestParameters();
-    DisplayTestParameters();
-    shownFirstTuneParm_ = firstTuneParm_;
+    textRssiTemp->setText(QText(c.rssiTemp));
+    textRssiA2D->setText(QText(c.rssiA2D));
+    // Only the current page's frame is enabled.
+    frameFrequencySettings->setEnabled(c.tab == 0);
+    frameAdvancedSettings->setEnabled(c.tab == 1);
+    frameRssi->setEnabled(c.tab == 2);
 }
 
 }  // namespace k45

@@ -1,18 +1,16 @@
 #pragma once
-// The production parameter editor (formProdFreqs, "Edit Production Parameters"): the test
-// frequencies of every radio type, range and point, the default tune values, the advanced
-// settings and the RSSI temperature-compensation points of testParameters, edited in a
-// private copy that OK and the test-file saves store back.
-//
-// While a record is being shown the selection handlers store nothing, and the frequency boxes
-// always store into the type and range they show, so a newly loaded record is never mixed
-// with the boxes of the previous one.
+// The production parameter editor's window (formProdFreqs, "Edit Production Parameters"): its
+// three tab pages of controls over ProdFreqsEditor, which holds the private copy of
+// testParameters and decides what each selection stores and shows. Before each event the
+// window hands the editor what the operator set in the controls; after it, it shows the
+// editor's controls again (their handlers blocked).
 #include <array>
 #include <cstdint>
 
-#include "wiring/window_interfaces.h"
 #include "model/records.h"
+#include "tuning/prod_freqs_editor.h"
 #include "ui/tool_window.h"
+#include "wiring/window_interfaces.h"
 
 class QComboBox;
 class QGroupBox;
@@ -35,7 +33,7 @@ public:
     void UpdateChanges() override;
     bool SaveChanges() override;
 
-    const ProductionTestRecord& editTestParameters() const { return edit_; }
+    const ProductionTestRecord& editTestParameters() const { return editor_.record(); }
 
     QTabWidget* tabProductionFreqs = nullptr;
     QGroupBox* frameFrequencySettings = nullptr;
@@ -72,27 +70,15 @@ protected:
     void Form_Load() override;
 
 private:
-    void DisplayTestParameters();
-    void StoreTestParameters();
-    void ShowFrequencies();
-    void StoreFrequencies();
-    void EnableTabFrames();
-    void RadioTypeClicked();
-    void RadioRangeClicked();
-    void RssiPointClicked();
-    void TempPointClicked();
-    void TuneGridMoved();
-    void FillRanges(std::int32_t type, int keepRange);
-    void StoreWhole(NumBox* box, std::int16_t& field) const;
+    // What the operator set in the controls, into the editor.
+    void Collect();
+    // The editor's controls onto the window.
+    void ShowControls();
+    // An event of the editor, with the controls handed over first and shown after.
+    template <class Event>
+    void Edit(Event event);
 
-    ProductionTestRecord edit_;
-    std::int32_t shownRadioType_ = 0;
-    std::int32_t shownRadioRange_ = 0;
-    int firstTuneParm_ = 0;
-    int shownFirstTuneParm_ = 0;
-    int shownRssiPoint_ = 0;
-    int shownTempPoint_ = 0;
-    bool displaying_ = false;  // the handlers store nothing while a record is being shown
+    ProdFreqsEditor editor_;
 };
 
 }  // namespace k45

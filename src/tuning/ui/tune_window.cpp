@@ -203,17 +203,6 @@ formTune::formTune(AppContext& ctx, QWidget* parent)
     dg->addWidget(labelTestState, 0, 4);
     dg->addWidget(labelTestIndex, 1, 4);
 
-    buttonStart = new QPushButton("&Start");
-    buttonOK = new QPushButton("&OK");
-    buttonNext = new QPushButton("Ne&xt Test");
-    buttonPrevious = new QPushButton("Pre&v Test");
-    buttonClose = new QPushButton("&Close");
-    buttonStart->setObjectName("buttonStart");
-    buttonOK->setObjectName("buttonOK");
-    buttonNext->setObjectName("buttonNext");
-    buttonPrevious->setObjectName("buttonPrevious");
-    buttonClose->setObjectName("buttonClose");
-
     auto* groups = new QHBoxLayout;
     groups->addWidget(frameTxTuneTests);
     groups->addWidget(frameRxTuneTests);
@@ -221,8 +210,13 @@ formTune::formTune(AppContext& ctx, QWidget* parent)
     third->addWidget(frameVerifyTuneTests);
     third->addWidget(frameDiags);
     groups->addLayout(third, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {buttonStart, buttonOK, buttonNext, buttonPrevious, buttonClose}) buttons->addWidget(b);
+    // The buttons share the row; none is the default.
+    QHBoxLayout* buttons = FootRow({{&buttonStart, "buttonStart", "&Start"},
+                                    {&buttonOK, "buttonOK", "&OK"},
+                                    {&buttonNext, "buttonNext", "Ne&xt Test"},
+                                    {&buttonPrevious, "buttonPrevious", "Pre&v Test"},
+                                    {&buttonClose, "buttonClose", "&Close"}},
+                                   {.defaultName = nullptr, .align = FootOptions::Align::Left});
     auto* top = new QVBoxLayout(this);
     top->setSpacing(4);
     top->setContentsMargins(6, 6, 6, 6);
@@ -271,6 +265,7 @@ void formTune::RestoreFormParameters(const std::string& fileName, const std::str
 
 void formTune::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
     ToolWindowBase::SaveFormParameters(fileName, sectionName);
+    if (!wasLoaded_) return;
     TuneWindowSettings s = dialogue_->settings();
     s.windowLeft = savedLeft;
     s.windowTop = savedTop;

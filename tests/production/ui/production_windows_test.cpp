@@ -170,6 +170,24 @@ TEST_F(ProductionWindows, CalibrationButtonsAreOfferedOnceTheParametersAreRead) 
     check(temp, {temp.buttonOK, temp.buttonClear, temp.buttonSkip, temp.buttonSkipToEnd});
 }
 
+// The calibration windows' foot rows: their buttons in the window, Enter on the default one
+// (OK; Skip in the temperature compensation, whose second row has none).
+TEST_F(ProductionWindows, CalibrationFootRowsKeepTheirDefaultButton) {
+    auto check = [](QWidget& w, std::vector<QPushButton*> buttons, QPushButton* byDefault) {
+        SCOPED_TRACE(w.objectName().toStdString());
+        for (QPushButton* b : buttons) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(w.isAncestorOf(b)) << b->objectName().toStdString();
+            EXPECT_EQ(b->isDefault(), b == byDefault) << b->objectName().toStdString();
+            EXPECT_TRUE(b->autoDefault()) << b->objectName().toStdString();
+        }
+    };
+    check(power, {power.buttonOK, power.buttonCancel, power.buttonClear}, power.buttonOK);
+    check(rssi, {rssi.buttonOK, rssi.buttonCancel, rssi.buttonClear}, rssi.buttonOK);
+    check(temp, {temp.buttonOK, temp.buttonCancel, temp.buttonSkip, temp.buttonClear, temp.buttonSkipToEnd},
+          temp.buttonSkip);
+}
+
 // Drag copy between the numeric boxes: in the production panel only the direct value takes a
 // drop; in the engineer panel every box does, and a dropped frequency is the one the next
 // send uses; the user test's boxes take none.

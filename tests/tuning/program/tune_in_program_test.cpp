@@ -15,18 +15,19 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "wiring/tool_window_ids.h"
 #include "frame/ui/program_bench.h"
 #include "params/data_file.h"
 #include "params/modem_defaults.h"
 #include "params/startup_defaults.h"
 #include "params/test_file.h"
+#include "programming/radio_off.h"
 #include "radio/cal_tables.h"
 #include "radio/tune_math.h"
+#include "tuning/tune_print.h"
 #include "tuning/tune_test_samples.h"
 #include "tuning/ui/tune_window.h"
-#include "tuning/tune_print.h"
 #include "ui/num_box.h"
+#include "wiring/tool_window_ids.h"
 
 namespace k45::test {
 namespace {
@@ -104,7 +105,8 @@ protected:
     // Until no tuning exchange is open and nothing waits to be sent.
     void Settle(std::int64_t limitMs = 5000) {
         ASSERT_TRUE(scheduler.advanceUntil(
-            [&] { return Dlg().dialogState() == TuneDialogState::Idle && !Dlg().tunePending(); }, limitMs));
+            [&] { return Dlg().dialogState() == TuneDialogState::Idle && !Dlg().waiting(TuneRequest::TunePoint); },
+            limitMs));
         QApplication::processEvents();
     }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
@@ -503,14 +505,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, TuneLeavesTheModem,
                                            LeaveCase{"Shutdown", Leave::Shutdown}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The same with the adapter of the primary port pulled first: nothing reaches the radio, and
-// the close box or Swap Comm Ports tells the operator that it may still be transmitting and the
-// unkey could not be sent.
+// The same with the adapter of the primary port pulled first: the operator hears at once that
+// the radio may still be transmitting, nothing reaches the radio, and the close box or Swap
+// Comm Ports tells the operator that the unkey could not be sent.
 using TuneLeavesALostPort = TuneKeyedOnTcxo;
 
 TEST_P(TuneLeavesALostPort, TellsThatTheUnkeyCouldNotBeSent) {
     KeyOnTcxo();
     dialogs.expectBox("Lost Com Port 1");
+    dialogs.expectBox(PortClosedText(1, true));
     modemCable->a().unplug();
     QApplication::processEvents();
     const std::size_t seen = modem->received.size();

@@ -53,8 +53,8 @@ protected:
         Settle();
     }
     void Settle() {
-        ASSERT_TRUE(
-            sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.tunePending(); }, 5000));
+        ASSERT_TRUE(sched.advanceUntil(
+            [&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.waiting(TuneRequest::TunePoint); }, 5000));
     }
     // The host's lines since `from`, cut to their command word's first two letters, the polls
     // left out.

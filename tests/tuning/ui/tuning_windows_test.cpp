@@ -90,6 +90,28 @@ TEST_F(TuneWindowTest, OpensOnTheStartScreenWithTheSelectionOfTheDataAndTheSaved
     EXPECT_FALSE(home.exists("tune.ini"));  // not in engineering mode
 }
 
+// Only a window loaded during the run writes its settings at shutdown: its section and, in
+// engineering mode, tune.ini; once loaded it writes them also after it was closed.
+TEST_F(TuneWindowTest, OnlyAWindowLoadedThisRunWritesItsSettings) {
+    ctx.state.engineerMode = true;
+    home.write("K45MR.ini", "[Tune Test Window]\r\nLeft=300\r\nTest_03=0\r\n");
+    const std::string before = home.read("K45MR.ini");
+    formTune win(ctx);
+    mainFrame.active = &win;
+    win.RestoreFormParameters(ini, "Tune Test Window");
+    win.SaveFormParameters(ini, "Tune Test Window");
+    EXPECT_EQ(home.read("K45MR.ini"), before);
+    EXPECT_FALSE(home.exists("tune.ini"));
+    win.show();
+    win.close();
+    win.SaveFormParameters(ini, "Tune Test Window");
+    const std::string after = home.read("K45MR.ini");
+    EXPECT_NE(after.find("Test_03=0\r\n"), std::string::npos);
+    EXPECT_NE(after.find("Test_14=1\r\n"), std::string::npos);
+    EXPECT_NE(after.find("Mod Balance Tx Time="), std::string::npos);
+    EXPECT_TRUE(home.exists("tune.ini"));
+}
+
 TEST_F(TuneWindowTest, ProductionModeSelectsTheRadioAndShowsTheRxBandForTheFirstRange) {
     ctx.state.productionMode = true;
     ctx.state.mainParameters.radioType = 0;
