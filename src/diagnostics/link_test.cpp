@@ -74,7 +74,7 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
     // A request's time-out is counted in ticks of an active window.
     exchange_.timer().setInterval(kTickMs);
     // Start waits while a test runs or ends, and while the parameters are read.
-    exchange_.SetGate([this](bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; });
+    exchange_.SetGate([this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; });
     timerTestTx_->setInterval(kTickMs);
     timerTestTx_->setHandler([this] { TimerTestTxTick(); });
 }

@@ -51,7 +51,7 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
     timerQuiet_->setInterval(kQuietTickMs);
     timerQuiet_->setHandler([this] { TimerQuietTick(); });
     // Until the opening's reads are done, every press waits.
-    exchange_.SetGate([this](bool) {
+    exchange_.SetGate([this](bool, bool) {
         return replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue
                    ? Gate::Wait
                    : Gate::Go;

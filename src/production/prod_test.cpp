@@ -158,10 +158,10 @@ bool ProdTestDialogue::KeyDown(KeyStroke key) {
         HandOffDacValues();
         return true;
     case KeyCode::F3:
-        prodView_.OpenPowerCalibration(rxOffsetHz_, txOffsetHz_);
+        links_.windows().OpenCalibration(WindowServices::Calibration::Power, rxOffsetHz_, txOffsetHz_);
         return true;
     case KeyCode::F4:
-        prodView_.OpenRssiCalibration(rxOffsetHz_, txOffsetHz_);
+        links_.windows().OpenCalibration(WindowServices::Calibration::Rssi, rxOffsetHz_, txOffsetHz_);
         return true;
     case KeyCode::F10:
         Save();

@@ -18,8 +18,6 @@ public:
     // Selects an entry of comboFreqPair without running its handler.
     virtual void SelectFreqPair(int index) = 0;
     // Unloads a loaded power (RSSI) calibration window, sets its offsets and shows it.
-    virtual void OpenPowerCalibration(std::int32_t rxOffsetHz, std::int32_t txOffsetHz) = 0;
-    virtual void OpenRssiCalibration(std::int32_t rxOffsetHz, std::int32_t txOffsetHz) = 0;
 };
 
 // ItemData of the frequency-pair entries: blank, LOW, MID, HIGH, blank.

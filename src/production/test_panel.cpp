@@ -324,15 +324,13 @@ void TestPanelDialogue::AskSend(PanelSend kind, std::function<void()> send, bool
 }
 
 void TestPanelDialogue::AskPost(PanelSend kind, std::function<void()> post) {
-    if (BehindUnkey()) {
-        WaitBehindUnkey();
-    } else if (exchange_.busy()) {
-        // Nothing waits for its answer: it goes beside the exchange that is open.
-        post();
-        return;
-    }
-    exchange_.Ask(
-        {.kind = static_cast<int>(kind), .start = std::move(post), .operatorAction = true, .evenInactive = true});
+    // Nothing waits for its answer: it goes beside an open exchange, but not before the unkey.
+    const Asked asked = exchange_.Ask({.kind = static_cast<int>(kind),
+                                       .start = std::move(post),
+                                       .operatorAction = true,
+                                       .evenInactive = true,
+                                       .beside = true});
+    if (asked == Asked::WaitsBehind) WaitBehindUnkey();
 }
 
 bool TestPanelDialogue::BehindUnkey() const {

@@ -32,7 +32,15 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
              {.port = hooks_.port, .active = hooks_.active, .timedOut = [this] { TimedOut(); },
               .countResend = hooks_.countResend}),
       keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {
-    reply_.SetGate([this](bool operatorAction) { return Ready(operatorAction); });
+    reply_.SetGate([this](bool operatorAction, bool mayStart) {
+        if (mayStart) return Ready(operatorAction);
+        // Beside an open exchange nothing else is started: the owed unkey goes when it is over.
+        if (!LineBack()) {
+            TellPortClosed();
+            return Gate::Refused;
+        }
+        return unkeyOwed() || unkeyUnderWay_ ? Gate::Wait : Gate::Go;
+    });
 }
 
 RadioExchange::~RadioExchange() {

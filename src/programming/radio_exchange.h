@@ -133,8 +133,9 @@ public:
 
     // ---- the requests that wait (ReplyExchange): the gate is the radio's (Ready), and an
     // unkey drops the keying requests that wait.
-    void Ask(ExchangeRequest request) { reply_.Ask(std::move(request)); }
+    Asked Ask(ExchangeRequest request) { return reply_.Ask(std::move(request)); }
     void Done() { reply_.Done(); }
+    void Hold() { reply_.Hold(); }
     bool busy() const { return reply_.busy(); }
     bool waiting(int kind) const { return reply_.waiting(kind); }
     bool anyWaiting() const { return reply_.anyWaiting(); }

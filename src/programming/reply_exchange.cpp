@@ -145,16 +145,21 @@ void ReplyExchange::TimedOut() {
     if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUp();
 }
 
-void ReplyExchange::Ask(ExchangeRequest request) {
+Asked ReplyExchange::Ask(ExchangeRequest request) {
+    const int kind = request.kind;
+    const bool beside = request.beside;
     if (!request.evenInactive && hooks_.active && !hooks_.active()) {
-        Drop(request.kind);
-        return;
+        Drop(kind);
+        return Asked::Dropped;
     }
-    const auto at = std::find_if(waiting_.begin(), waiting_.end(),
-                                 [&](const ExchangeRequest& r) { return r.kind >= request.kind; });
-    if (at != waiting_.end() && at->kind == request.kind) *at = std::move(request);
+    const auto at =
+        std::find_if(waiting_.begin(), waiting_.end(), [&](const ExchangeRequest& r) { return r.kind >= kind; });
+    if (at != waiting_.end() && at->kind == kind) *at = std::move(request);
     else waiting_.insert(at, std::move(request));
-    if (!busy_) RunWaiting();
+    if (!busy_ || beside) RunWaiting(busy_);
+    const auto has = [&](const std::vector<int>& v) { return std::find(v.begin(), v.end(), kind) != v.end(); };
+    if (!waiting(kind)) return has(refused_) ? Asked::Dropped : Asked::Went;
+    return has(heldBack_) ? Asked::WaitsBehind : Asked::Waits;
 }
 
 void ReplyExchange::Done() {
@@ -162,22 +167,33 @@ void ReplyExchange::Done() {
     RunWaiting();
 }
 
-void ReplyExchange::RunWaiting() {
+void ReplyExchange::RunWaiting(bool besideOnly) {
     // A request's start may end the exchange it opens at once (a closed port): the loop below
     // goes on then; one running inside another's start does not run them again.
     if (running_) return;
     running_ = true;
-    for (std::size_t i = 0; i < waiting_.size() && !busy_;) {
+    heldBack_.clear();
+    refused_.clear();
+    for (std::size_t i = 0; i < waiting_.size();) {
         const ExchangeRequest& r = waiting_[i];
+        if ((busy_ || besideOnly) && !r.beside) {
+            ++i;
+            continue;
+        }
         if (!r.evenInactive && hooks_.active && !hooks_.active()) {
             waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        const Gate g = gate_ ? gate_(r.operatorAction) : Gate::Go;
-        if (g == Gate::Wait) break;  // what must go first is on its way, or goes at the next try
+        const Gate g = gate_ ? gate_(r.operatorAction, !busy_) : Gate::Go;
+        if (g == Gate::Wait) {
+            // What must go first is on its way, or goes at the next try: all that waits stays.
+            for (const ExchangeRequest& w : waiting_) heldBack_.push_back(w.kind);
+            break;
+        }
         ExchangeRequest go = std::move(waiting_[i]);
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (g == Gate::Go && go.start) go.start();
+        if (g == Gate::Refused) refused_.push_back(go.kind);
+        else if (go.start) go.start();
         i = 0;
     }
     running_ = false;

@@ -56,6 +56,15 @@ struct ExchangeRequest {
     bool keys = false;            // it may key the radio: an unkey drops it while it waits
     bool operatorAction = false;  // the operator asked for it (a gate that holds it says so again)
     bool evenInactive = false;    // it goes whether or not the dialogue's window is active
+    bool beside = false;          // it only posts: it goes beside an open exchange, held by the gate alone
+};
+
+// Where a request stands once asked.
+enum class Asked {
+    Went,         // it was sent
+    Waits,        // behind the exchange that is open
+    WaitsBehind,  // behind what the gate sends first (an owed unkey)
+    Dropped,      // the window is inactive, or the gate refused it
 };
 
 class ReplyExchange {
@@ -107,15 +116,19 @@ public:
     // A request goes now when no exchange of the dialogue is open, the window is active (or the
     // request goes even so) and the gate lets it; it waits while an exchange is open or the gate
     // says Wait; else it is dropped.
-    void Ask(ExchangeRequest request);
-    // Whether a request may go now (unset: it goes); asked only with no exchange open.
-    void SetGate(std::function<Gate(bool operatorAction)> gate) { gate_ = std::move(gate); }
+    Asked Ask(ExchangeRequest request);
+    // Whether a request may go now (unset: it goes). With no exchange open the gate may send
+    // what must go first (mayStart); beside an open exchange it only says.
+    void SetGate(std::function<Gate(bool operatorAction, bool mayStart)> gate) { gate_ = std::move(gate); }
     // The dialogue's exchange is over (answered, or its silence taken as the answer): the
     // requests that wait go in the order of their kinds, one exchange at a time.
     void Done();
     // The exchange is over, and what waits goes only at the next request or Done (what must go
     // first went unanswered, and goes again at the next try).
     void Free() { busy_ = false; }
+    // The line is another window's for a while (the parameter reader, the read/write window):
+    // what is asked waits as behind an open exchange, until Done.
+    void Hold() { busy_ = true; }
     // An exchange is open: a command was sent and is not Done.
     bool busy() const { return busy_; }
     bool waiting(int kind) const;
@@ -144,8 +157,9 @@ public:
 private:
     bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
     void TimedOut();
-    // Runs the requests that may go, in kind order, until one opens an exchange.
-    void RunWaiting();
+    // Runs the requests that may go, in kind order, until one opens an exchange (with one open,
+    // only those that go beside it); notes the kinds the gate held back or dropped.
+    void RunWaiting(bool besideOnly = false);
 
     Hooks hooks_;
     const int responseMs_;
@@ -157,10 +171,11 @@ private:
     bool repeated_ = false;    // an unkey in doubt went once more
     bool written_ = false;     // the command's last copy reached the device
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
-    std::function<Gate(bool)> gate_;
+    std::function<Gate(bool, bool)> gate_;
     bool busy_ = false;
     bool running_ = false;     // the waiting requests are being run
     std::vector<ExchangeRequest> waiting_;  // in kind order
+    std::vector<int> heldBack_, refused_;    // of the last run
 };
 
 }  // namespace k45

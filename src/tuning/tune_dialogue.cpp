@@ -123,7 +123,7 @@ void TuneDialogue::Activate() {
         GoToFirstTest();
         links_.records.dacValues = DacValuesFromTuneRecord(w_.tuneRecord);
         links_.windows().OpenDacValuesEditor();
-        AskHeld();
+        exchange_.Done();
     }
 }
 
@@ -183,43 +183,18 @@ void TuneDialogue::SelectTxOffset(int index) {
 void TuneDialogue::LeaveRequests() {
     // Nothing of a load waits into the next, nor stays open: what was under way went with it.
     measure_.Stop();
-    held_.clear();
     exchange_.DropWaiting();
     exchange_.Done();
 }
 
-bool TuneDialogue::HandingOver() const {
-    switch (dialogState_) {
-    case TuneDialogState::WritingDefaults:
-    case TuneDialogState::WritingResults:
-    case TuneDialogState::AwaitingParameters:
-    case TuneDialogState::ParametersReady: return true;
-    default: return false;
-    }
+void TuneDialogue::Ask(ExchangeRequest request) { exchange_.Ask(std::move(request)); }
+
+void TuneDialogue::HandOver() {
+    // The reader or the read/write window has the port: what is asked meanwhile waits for it.
+    exchange_.Hold();
 }
 
-void TuneDialogue::Ask(ExchangeRequest request) {
-    if (!HandingOver()) {
-        exchange_.Ask(std::move(request));
-        return;
-    }
-    // Asked again, it replaces the one held.
-    std::erase_if(held_, [&](const ExchangeRequest& r) { return r.kind == request.kind; });
-    const auto at =
-        std::find_if(held_.begin(), held_.end(), [&](const ExchangeRequest& r) { return r.kind > request.kind; });
-    held_.insert(at, std::move(request));
-}
-
-void TuneDialogue::AskHeld() {
-    std::vector<ExchangeRequest> held;
-    held.swap(held_);
-    for (ExchangeRequest& r : held) exchange_.Ask(std::move(r));
-}
-
-bool TuneDialogue::waiting(TuneRequest request) const {
-    return exchange_.waiting(KindOf(request)) ||
-           std::any_of(held_.begin(), held_.end(), [&](const ExchangeRequest& r) { return r.kind == KindOf(request); });
-}
+bool TuneDialogue::waiting(TuneRequest request) const { return exchange_.waiting(KindOf(request)); }
 
 void TuneDialogue::SendTunePoint(std::int16_t point) {
     if (!ValidPoint(point)) return;
@@ -272,7 +247,6 @@ void TuneDialogue::SendTuneRecord(std::int16_t point) {
 void TuneDialogue::CompleteExchange() {
     dialogState_ = TuneDialogState::Idle;
     exchange_.Done();
-    AskHeld();
 }
 
 void TuneDialogue::EndTest() {
@@ -341,7 +315,6 @@ void TuneDialogue::TimerTxTimeoutTick() {
 
 void TuneDialogue::MeasurePowerPoint() {
     if (!ValidPoint(w_.currentPoint) || !measure_.Start()) return;
-    pointSampled_ = false;
     dialogState_ = TuneDialogState::MeasuringPowerPoint;
 }
 
@@ -437,7 +410,6 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
         break;
     }
     case TuneDialogState::MeasuringPowerPoint:
-        if (reply->kind == Kind::Data && reply->blockComplete) pointSampled_ = true;
         measure_.Take(*reply);
         break;
     case TuneDialogState::AwaitingRssiSample:
@@ -476,7 +448,6 @@ void TuneDialogue::PortLost() {
     // was open.
     if (waiting(TuneRequest::EndTest)) {
         exchange_.Drop(KindOf(TuneRequest::EndTest));
-        std::erase_if(held_, [](const ExchangeRequest& r) { return r.kind == KindOf(TuneRequest::EndTest); });
         SendEndTest();
         return;
     }
@@ -515,12 +486,6 @@ void TuneDialogue::TimedOut() {
         }
         break;
     case TuneDialogState::MeasuringPowerPoint:
-        // A sample that came whole but was never acknowledged is not taken as a point.
-        if (pointSampled_ || !exchange_.lineUp()) {
-            measure_.Stop();
-            GiveUp(true);
-            break;
-        }
         measure_.TimedOut();
         break;
     case TuneDialogState::PowerVerifyClearing:

@@ -154,8 +154,6 @@ public:
     bool transmitSelected() const { return transmitSelected_; }
     // The request waits in the exchange (or until the read/write window is done with the port).
     bool waiting(TuneRequest request) const;
-    // The bench scenarios' name for a tune record that waits.
-    bool tunePending() const { return waiting(TuneRequest::TunePoint); }
     std::int16_t replyCount() const { return replyCount_; }
     const DiagnosticsRecord& diagnostics() const { return diagnostics_; }
     std::int16_t rssiReadCount() const { return rssiReadCount_; }
@@ -221,11 +219,11 @@ private:
     // A request of the dialogue; while the read/write window works the port for the procedure
     // (the default write, the parameter read, the result write) it is asked when that is done.
     void Ask(ExchangeRequest request);
-    // The read/write window is done with the port: what was asked meanwhile is asked now.
-    void AskHeld();
+    // The reader or the read/write window takes the port: what is asked meanwhile waits until
+    // the exchange is Done.
+    void HandOver();
     // A load begins or ends: nothing waits, nothing is open.
     void LeaveRequests();
-    bool HandingOver() const;
     // The point's tune record as the window stands (tuneRecord takes the point's values).
     std::string PointRecordLine(std::int16_t point);
     void SendTuneRecord(std::int16_t point);
@@ -267,11 +265,7 @@ private:
     // The exchange with the modem: replies, the response time-out and resends, the radio's
     // keying, the owed unkey and the words for a lost port.
     RadioExchange exchange_;
-    // Requests asked while the read/write window works the port, in the order of their kinds.
-    std::vector<ExchangeRequest> held_;
     PowerPointMeasure measure_;
-    // The point's sample came whole: it is taken only with its acknowledgement.
-    bool pointSampled_ = false;
     std::unique_ptr<Timer> timerDiagnostics_;
     std::unique_ptr<Timer> timerTxTimeout_;
     bool endTestDone_ = false;  // the close comes from the end-test exchange itself

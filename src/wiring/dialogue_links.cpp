@@ -25,6 +25,7 @@ public:
     void DisplayFilenames() override {}
     void DacValuesChanged() override {}
     void MarkTerminals(const std::string&) override {}
+    void OpenCalibration(Calibration, std::int32_t, std::int32_t) override {}
 };
 
 }  // namespace

@@ -48,6 +48,10 @@ public:
     // (primary hex, primary ASCII, secondary hex, secondary ASCII). Without terminals nothing is
     // shown.
     virtual void MarkTerminals(const std::string& text) = 0;
+    // Opens a calibration window for the production test panel's frequency offsets (Hz): a
+    // loaded one is closed first, so that it starts again on the new offsets.
+    enum class Calibration { Power, Rssi };
+    virtual void OpenCalibration(Calibration which, std::int32_t rxFreqOffset, std::int32_t txFreqOffset) = 0;
 
     // Version frame on the tool bar: labelVersion shows the text unchanged.
     virtual void SetFirmwareVersionLabel(const std::string& text) = 0;

@@ -66,7 +66,7 @@ protected:
     void Settled() {
         WaitFor("the tuning exchange to end", [this] {
             const TuneDialogue& d = Tune()->dialogue();
-            return d.dialogState() == TuneDialogState::Idle && !d.tunePending();
+            return d.dialogState() == TuneDialogState::Idle && !d.waiting(TuneRequest::TunePoint);
         });
     }
     // Production Test > Tune Radio, Start, and No to the defaults: Start reads the modem's
@@ -282,8 +282,8 @@ TEST_F(TuningOnTheBench, AModemSilentToTheUnkeyIsToldAsMaybeTransmittingAndUnkey
     });
 }
 
-// TCXO keyed, then the adapter pulled: OK sends nothing (no "Com Port 1 Not Open!!" box per
-// send), the loss and one message about the radio are all the operator sees, and the step is
+// TCXO keyed, then the adapter pulled: the loss and, at once, one message about the radio are
+// all the operator sees; OK sends nothing (no "Com Port 1 Not Open!!" box per send), and the step is
 // not counted as done: no "Tuning Complete", however often OK is pressed. Leaving the program
 // then says that the unkey could not be sent.
 TEST_F(TuningOnTheBench, APulledAdapterAtAKeyedStepGivesTwoBoxesAndTakesNoStep) {
@@ -297,7 +297,7 @@ TEST_F(TuningOnTheBench, APulledAdapterAtAKeyedStepGivesTwoBoxesAndTakesNoStep) 
         com1().unplug();
         EXPECT_EQ(WaitBox(20000).rfind("Lost Com Port 1", 0), 0u);
         AnswerBox("OK");
-        ClickTune(&formTune::buttonOK);
+        // The window hears of the loss at once and tells what it means for the radio.
         EXPECT_EQ(WaitBox(10000), PortClosedText(1, true));
         AnswerBox("OK");
         for (int i = 0; i < 2; ++i) {

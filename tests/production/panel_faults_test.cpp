@@ -44,8 +44,6 @@ struct WatchedView : QuietPanelView<View> {
 struct ProdWatchedView : WatchedView<ProdTestView> {
     using WatchedView::WatchedView;
     void SelectFreqPair(int) override {}
-    void OpenPowerCalibration(std::int32_t, std::int32_t) override {}
-    void OpenRssiCalibration(std::int32_t, std::int32_t) override {}
 };
 struct UserWatchedView : WatchedView<UserTestView> {
     using WatchedView::WatchedView;

@@ -24,7 +24,6 @@ struct RecordingProdView : QuietPanelView<ProdTestView> {
     std::array<std::string, 8> values{};
     std::vector<DiagnosticsTexts> diagnostics;
     std::vector<int> freqPairSelections;
-    std::vector<std::pair<std::int32_t, std::int32_t>> powerOpens, rssiOpens;
     bool gainDisabled = false;
     void SetXcvrStatus(const std::string& t) override { xcvr = t; }
     void SetFrequencyTexts(const std::string& tx, const std::string& rx) override { txText = tx, rxText = rx; }
@@ -34,8 +33,6 @@ struct RecordingProdView : QuietPanelView<ProdTestView> {
     void DisableGainAndDeviation() override { gainDisabled = true; }
     void SetDirectText(const std::string& t) override { directText = t; }
     void SelectFreqPair(int i) override { freqPairSelections.push_back(i); }
-    void OpenPowerCalibration(std::int32_t rx, std::int32_t tx) override { powerOpens.emplace_back(rx, tx); }
-    void OpenRssiCalibration(std::int32_t rx, std::int32_t tx) override { rssiOpens.emplace_back(rx, tx); }
 };
 
 class ProdPanel : public PanelBench {
@@ -656,8 +653,9 @@ TEST_F(ProdPanel, F3AndF4OpenTheCalibrationWindowsWithTheOffsets) {
     EXPECT_TRUE(dlg.KeyDown({KeyCode::F4}));
     EXPECT_FALSE(dlg.KeyDown({KeyCode::F7}));
     EXPECT_FALSE(dlg.KeyDown({.code = KeyCode::F3, .shift = true}));
-    EXPECT_EQ(view.powerOpens, (std::vector<std::pair<std::int32_t, std::int32_t>>{{150000, -75000}}));
-    EXPECT_EQ(view.rssiOpens, view.powerOpens);
+    using Opened = FakeMainFrame::CalibrationOpen;
+    using Which = WindowServices::Calibration;
+    EXPECT_EQ(mainFrame.calibrationOpens, (std::vector<Opened>{{Which::Power, 150000, -75000}, {Which::Rssi, 150000, -75000}}));
 }
 
 TEST_F(ProdPanel, F2HandsTheMasterDeviationAlsoWhileNoModulationHoldsItAtZero) {

@@ -20,8 +20,6 @@ struct PanelView : QuietPanelView<ProdTestView> {
     std::vector<std::string> levels;  // every current RSSI level shown
     void ShowDiagnostics(const DiagnosticsTexts& t) override { levels.push_back(t.currentLevel); }
     void SelectFreqPair(int) override {}
-    void OpenPowerCalibration(std::int32_t, std::int32_t) override {}
-    void OpenRssiCalibration(std::int32_t, std::int32_t) override {}
 };
 
 // How the modem paces its "AT" (and "AS") replies.

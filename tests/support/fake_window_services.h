@@ -48,6 +48,12 @@ struct FakeMainFrame : MainFrame {
     int packetOpens = 0;  // the packet test asked for, whether or not there is one
     int dacChanges = 0;   // the DAC values editor's OK told the windows of new values
     std::vector<std::string> terminalMarks;
+    struct CalibrationOpen {
+        Calibration which;
+        std::int32_t rx, tx;
+        bool operator==(const CalibrationOpen&) const = default;
+    };
+    std::vector<CalibrationOpen> calibrationOpens;
     std::vector<ToolForm*> opened;
     std::vector<ToolForm*> shown;
     std::vector<ToolForm*> focused;
@@ -93,6 +99,9 @@ struct FakeMainFrame : MainFrame {
     void DacValuesChanged() override {
         ++dacChanges;
         if (dacValuesTaken) dacValuesTaken();
+    }
+    void OpenCalibration(Calibration which, std::int32_t rx, std::int32_t tx) override {
+        calibrationOpens.push_back({which, rx, tx});
     }
     void MarkTerminals(const std::string& text) override {
         terminalMarks.push_back(text);

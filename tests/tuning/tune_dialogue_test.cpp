@@ -486,6 +486,22 @@ std::string Garbled(std::string record) {
     return record;
 }
 
+// A sample that came whole from its own reply is the point, though its closing record came
+// garbled: nothing is told, and the procedure goes on to the next point.
+TEST_F(TuneGiveUp, AWholeSampleWhoseCloseCameGarbledIsThePoint) {
+    const SimulatedModem::DiagBlock sample = TuneBlock(60, 66);
+    const std::string answer = DataRecord(0, sample.data(), kDiagnosticBlockSize) + "\r\n" + EndRecord() + "\r\n";
+    StartTest(TuneTest::PowerCal);
+    dlg.OK();  // keyed at the first target power
+    Settle();
+    ASSERT_EQ(dlg.work().currentStep, TuneStep::PowerCalKeyed);
+    dlg.OK();
+    AnswerSamplesWith(answer + Garbled(AckRecord()) + "\r\n", 1);
+    ASSERT_TRUE(sched.advanceUntil([&] { return dlg.work().calPointIndex == 1; }, 5000));
+    EXPECT_EQ(dlg.work().powerCalPoints.adReading[0], 66);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // A power point the modem leaves unanswered or answers with garbage: the radio is sent "T0"
 // at once, the operator gets one message, nothing is stored, the window goes back to the step
 // that keys the transmitter, and OK there measures the same point with the transmitter keyed.
@@ -511,8 +527,6 @@ TEST_F(TuneGiveUp, APowerPointWithoutAValidAnswerUnkeysTellsAndStoresNothing) {
          kPointMayTransmitText, false},
         {"every sample garbled, at the second point", 1,
          [&] { AnswerSamplesWith(Garbled(answer) + AckRecord() + "\r\n", 4); }, kPointNotTakenText, true},
-        {"the sample's acknowledgement garbled", 0,
-         [&] { AnswerSamplesWith(answer + Garbled(AckRecord()) + "\r\n", 1); }, kPointNotTakenText, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,6 +100,16 @@ struct WireLine {
     }
     // The host had its whole answer at that moment.
     bool answeredBefore(const Moment& m) const { return whole() && answer->closing < m.records; }
+    // The host had the whole block of its answer at that moment (its close may have come
+    // garbled: the block came whole from this one reply).
+    bool blockBefore(const Moment& m) const {
+        if (!answer || !answer->dataIntact || answer->data.size() < static_cast<std::size_t>(kDiagnosticBlockSize))
+            return false;
+        int last = -1;
+        for (const WireRecord& r : answer->records)
+            if (r.text.rfind("R1", 0) == 0) last = r.handled;
+        return last >= 0 && last < m.records;
+    }
     bool answeredByMs(std::int64_t ms) const { return whole() && answer->closedMs <= ms; }
 };
 
@@ -284,8 +294,8 @@ void AtMostOneResend(const Wire& wire) {
         EXPECT_LE(i - FirstCopy(wire, i), 1u) << "line " << i << " is the third copy of its command\n" << Dump(wire);
 }
 
-// A reading comes from the whole answer to the request it was taken for: the last "AT" sent, or
-// a copy of it sent again (never an earlier poll's).
+// A reading comes from the whole block of the answer to the request it was taken for: the last
+// "AT" sent, or a copy of it sent again (never an earlier poll's).
 void ReadingsFromTheirOwnAnswer(const Wire& wire, const std::vector<Reading>& readings) {
     for (const Reading& r : readings) {
         const auto at = static_cast<std::size_t>(r.power ? 28 : 7);
@@ -299,8 +309,8 @@ void ReadingsFromTheirOwnAnswer(const Wire& wire, const std::vector<Reading>& re
                           << Dump(wire);
             continue;
         }
-        EXPECT_TRUE(wire[*from].answeredBefore(r.at))
-            << "reading " << r.value << " stored before the host had its whole answer\n"
+        EXPECT_TRUE(wire[*from].blockBefore(r.at))
+            << "reading " << r.value << " stored before the host had its whole block\n"
             << Dump(wire);
         std::optional<std::size_t> request;
         for (std::size_t i = 0; i < wire.size() && wire[i].wroteMs <= r.at.ms; ++i)

@@ -90,6 +90,7 @@ public:
     bool OpenPacketTest() override;
     void DacValuesChanged() override;
     void MarkTerminals(const std::string& text) override;
+    void OpenCalibration(Calibration which, std::int32_t rxFreqOffset, std::int32_t txFreqOffset) override;
     void SetFirmwareVersionLabel(const std::string& text) override;
     void SetUnitIdLabels(std::uint32_t longId) override;
     void IncrementTestNumber(bool tmpFlag) override;

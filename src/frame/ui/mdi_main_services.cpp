@@ -3,6 +3,7 @@
 #include "frame/ui/mdi_main.h"
 #include "platform/dialogs.h"
 #include "programming/parms_rd_wr.h"
+#include "production/ui/panel_window_support.h"
 #include "programming/ui/parms_rd_wr_window.h"
 #include "tools/ui/terminal_window.h"
 #include "ui/window_utils.h"
@@ -95,6 +96,15 @@ void MDIMain::MarkTerminals(const std::string& text) {
     for (ToolWindow w : {ToolWindow::formHexPrimary, ToolWindow::formTextPrimary, ToolWindow::formHexSecondary,
                          ToolWindow::formTextSecondary})
         if (auto* terminal = ctx_.formAs<formHexText>(w)) terminal->RxSpecial(text);
+}
+
+void MDIMain::OpenCalibration(Calibration which, std::int32_t rxFreqOffset, std::int32_t txFreqOffset) {
+    ToolForm* f = ctx_.form(which == Calibration::Power ? ToolWindow::formProgPwr : ToolWindow::formProgRssi);
+    if (!f) return;
+    if (f->loaded())
+        if (auto* w = dynamic_cast<QWidget*>(f)) child_window::Close(w);
+    if (auto* o = dynamic_cast<FreqOffsetForm*>(f)) o->SetFreqOffsets(rxFreqOffset, txFreqOffset);
+    ShowForm(*f);
 }
 
 }  // namespace k45

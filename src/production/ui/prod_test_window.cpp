@@ -233,17 +233,4 @@ void formProdTest::SelectFreqPair(int index) {
     comboFreqPair->setCurrentIndex(index);
 }
 
-void formProdTest::OpenCalibration(ToolWindow which, std::int32_t rx, std::int32_t tx) {
-    ToolForm* f = ctx_.form(which);
-    if (!f) return;
-    if (f->loaded())
-        if (auto* w = dynamic_cast<QWidget*>(f)) child_window::Close(w);
-    if (auto* o = dynamic_cast<FreqOffsetForm*>(f)) o->SetFreqOffsets(rx, tx);
-    if (ctx_.mainFrame) ctx_.mainFrame->ShowForm(*f);
-}
-
-void formProdTest::OpenPowerCalibration(std::int32_t rx, std::int32_t tx) { OpenCalibration(ToolWindow::formProgPwr, rx, tx); }
-
-void formProdTest::OpenRssiCalibration(std::int32_t rx, std::int32_t tx) { OpenCalibration(ToolWindow::formProgRssi, rx, tx); }
-
 }  // namespace k45

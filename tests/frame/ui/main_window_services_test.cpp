@@ -1,9 +1,10 @@
-// What the main window does for the dialogues and windows that ask it: here, telling the windows
-// that take the DAC values of new ones.
+// What the main window does for the dialogues and windows that ask it: telling the windows that
+// take the DAC values of new ones, and opening a calibration window on the panel's offsets.
 #include <string>
 #include <vector>
 
 #include "main_window_harness.h"
+#include "production/ui/power_cal_window.h"
 #include "wiring/tool_window_ids.h"
 #include "wiring/window_interfaces.h"
 
@@ -50,6 +51,24 @@ TEST_F(ServicesTest, NewDacValuesReachTheProductionPanelThenTheTuningWindowWhile
         win->DacValuesChanged();
         EXPECT_EQ(calls, c.told) << c.prodLoaded << c.tuneLoaded;
     }
+}
+
+// A calibration window opens on the offsets it is handed; one already open starts again on new
+// ones.
+TEST_F(ServicesTest, ACalibrationWindowOpensOnTheOffsetsItIsHanded) {
+    Start();
+    auto* power = new formProgPwr(ctx, win.get());  // the main window owns it, as its other windows
+    ctx.Register(ToolWindow::formProgPwr, *power);
+    win->OpenCalibration(WindowServices::Calibration::Power, 150000, -75000);
+    ASSERT_TRUE(power->loaded());
+    EXPECT_EQ(power->dialogue().settings().rxFreqOffset, 150000);
+    EXPECT_EQ(power->dialogue().settings().txFreqOffset, -75000);
+    win->OpenCalibration(WindowServices::Calibration::Power, 5, 6);
+    ASSERT_TRUE(power->loaded());
+    EXPECT_EQ(power->dialogue().settings().rxFreqOffset, 5);
+    EXPECT_EQ(power->dialogue().settings().txFreqOffset, 6);
+    // Without its window nothing opens.
+    win->OpenCalibration(WindowServices::Calibration::Rssi, 1, 2);
 }
 
 }  // namespace

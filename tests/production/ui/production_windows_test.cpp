@@ -81,7 +81,6 @@ protected:
 };
 
 TEST_F(ProductionWindows, ProductionTestReadsTunesAndAnswersItsKeys) {
-    ctx.Register(ToolWindow::formProgPwr, power);
     Open(prod);
     ASSERT_TRUE(RunUntil([&] { return !Sent("T1").empty() && prod.dialogue().dialogState() == TestPanelState::Idle; }));
     const TuneRecord& t = prod.dialogue().tuneRecord();
@@ -94,10 +93,8 @@ TEST_F(ProductionWindows, ProductionTestReadsTunesAndAnswersItsKeys) {
     prod.comboRxOffset->setCurrentIndex(4);  // code selection: no handler, nothing sent
     frame.panel = &prod;
     KeyClick(prod.comboChannel, Qt::Key_F3);
-    ASSERT_FALSE(frame.shown.empty());
-    EXPECT_EQ(frame.shown.back(), static_cast<ToolForm*>(&power));
-    EXPECT_EQ(power.dialogue().settings().rxFreqOffset, 0);
-    power.close();
+    using Opened = FakeMainFrame::CalibrationOpen;
+    EXPECT_EQ(frame.calibrationOpens, (std::vector<Opened>{{WindowServices::Calibration::Power, 0, 0}}));
     prod.buttonClose->click();
     ASSERT_TRUE(RunUntil([&] { return !prod.loaded(); }, 3000));
     EXPECT_EQ(LastRadioCommand(), "T0");
