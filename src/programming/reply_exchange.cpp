@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scheduler.h"
+#include "programming/dialogue_support.h"
 #include "serial/class_comm.h"
 #include "serial/messages.h"
 #include "serial/modem_commands.h"
@@ -11,9 +13,27 @@ namespace k45 {
 ReplyExchange::ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks)
     : hooks_(std::move(hooks)),
       responseMs_(responseMs),
-      exchange_(scheduler, responseMs, [this] { TimedOut(); }, {[this] { return lineUp(); }, hooks_.countResend}) {}
+      exchange_(scheduler, responseMs, [this] { TimedOut(); }, {[this] { return lineUp(); }, hooks_.countResend}),
+      quietTimer_(MakeDialogueTimer(scheduler, responseMs, [this] {
+          quietTimer_->setEnabled(false);
+          if (!busy_) RunWaiting();
+      })) {}
 
-ReplyExchange::~ReplyExchange() { exchange_.Stop(); }
+ReplyExchange::~ReplyExchange() {
+    exchange_.Stop();
+    quietTimer_->setEnabled(false);
+}
+
+std::optional<std::int64_t> ReplyExchange::QuietDueMs() {
+    classComm* p = port();
+    if (quietMs_ <= 0 || !p) return std::nullopt;
+    const std::int64_t now = p->NowMs();
+    const std::optional<std::int64_t> owed = p->modemLine().OwedUntil(this, now);
+    if (!owed) return std::nullopt;
+    // Owed: wait until it lapses, then until the line has been quiet.
+    const std::int64_t due = std::max(*owed, p->modemLine().lastRecordMs() + quietMs_);
+    return due > now ? std::optional<std::int64_t>(due) : std::nullopt;
+}
 
 bool ReplyExchange::lineUp() const {
     classComm* p = port();
@@ -31,6 +51,7 @@ bool ReplyExchange::Write(const std::string& line, const ReplyTag& tag, const Li
 }
 
 void ReplyExchange::GiveUp() {
+    givenUp_ = true;
     if (classComm* p = port()) p->modemLine().GiveUp(tag(), p->NowMs());
 }
 
@@ -38,6 +59,7 @@ bool ReplyExchange::Send(const std::string& line, const LineOptions& options) {
     // A command still awaited is given up: its reply, late, answers nothing of the next.
     GiveUp();
     busy_ = true;
+    givenUp_ = false;
     ++command_;
     ++tries_;
     line_ = line;
@@ -65,6 +87,7 @@ bool ReplyExchange::Resend(ModemExchange::Tally tally) {
     }
     if (classComm* p = port()) p->modemLine().SkipUnderWay(tag());
     ++tries_;
+    givenUp_ = false;
     return exchange_.Resend(tally);
 }
 
@@ -74,6 +97,7 @@ bool ReplyExchange::CountAnotherTry() {
         return false;
     }
     ++tries_;
+    givenUp_ = false;
     exchange_.ResendBy([] {}, ModemExchange::Tally::Silent);
     exchange_.Await();
     if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
@@ -83,6 +107,7 @@ bool ReplyExchange::CountAnotherTry() {
 void ReplyExchange::KeepWaiting() {
     // A kept wait is a try of its own: the time-out that made it does not give the command up.
     ++tries_;
+    givenUp_ = false;
     exchange_.Await();
     if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
 }
@@ -98,7 +123,8 @@ std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot) {
     const ReplyPart* part = p->modemLine().PartOf(slot);
     if (!part) return std::nullopt;
     if (part->alsoFor == tag()) doubt_ = true;
-    if (part->tag != tag() || part->skipped) return std::nullopt;
+    // A command given up answers nothing any more: its late reply is nobody's.
+    if (part->tag != tag() || part->skipped || givenUp_) return std::nullopt;
     ExchangeReply reply;
     reply.record = &p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
     reply.part = part;
@@ -121,7 +147,7 @@ std::optional<ExchangeReply> ReplyExchange::TakeLine() {
     if (!p) return std::nullopt;
     const ReplyPart& part = p->modemLine().lastLine();
     if (part.alsoFor == tag()) doubt_ = true;
-    if (part.kind != ReplyPart::Kind::Text || part.tag != tag() || part.skipped) return std::nullopt;
+    if (part.kind != ReplyPart::Kind::Text || part.tag != tag() || part.skipped || givenUp_) return std::nullopt;
     ExchangeReply reply;
     reply.kind = ExchangeReply::Kind::Text;
     reply.part = &part;
@@ -171,9 +197,18 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
     // A request's start may end the exchange it opens at once (a closed port): the loop below
     // goes on then; one running inside another's start does not run them again.
     if (running_) return;
-    running_ = true;
     heldBack_.clear();
     refused_.clear();
+    if (!besideOnly && !busy_ && !waiting_.empty()) {
+        if (const auto due = QuietDueMs()) {
+            // A reply may still come to an earlier line: nothing goes before the line is quiet.
+            classComm* p = port();
+            quietTimer_->setInterval(static_cast<int>(std::max<std::int64_t>(1, *due - p->NowMs())));
+            RestartTimer(*quietTimer_);
+            return;
+        }
+    }
+    running_ = true;
     for (std::size_t i = 0; i < waiting_.size();) {
         const ExchangeRequest& r = waiting_[i];
         if ((busy_ || besideOnly) && !r.beside) {

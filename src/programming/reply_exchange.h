@@ -12,6 +12,7 @@
 // in doubt on the reader, so it is not taken for the next command either.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +118,10 @@ public:
     // request goes even so) and the gate lets it; it waits while an exchange is open or the gate
     // says Wait; else it is dropped.
     Asked Ask(ExchangeRequest request);
+    // A request goes only once nothing more is owed to the dialogue's earlier lines (a command
+    // given up, a copy left over after a resend) and the line has then been quiet for quietMs:
+    // a reply still on its way is then never taken for the next command. 0: no such wait.
+    void WaitForQuietLine(int quietMs) { quietMs_ = quietMs; }
     // Whether a request may go now (unset: it goes). With no exchange open the gate may send
     // what must go first (mayStart); beside an open exchange it only says.
     void SetGate(std::function<Gate(bool operatorAction, bool mayStart)> gate) { gate_ = std::move(gate); }
@@ -168,10 +173,15 @@ private:
     std::string line_;
     LineOptions options_;
     bool doubt_ = false;
+    bool givenUp_ = false;     // the command is not awaited any more
     bool repeated_ = false;    // an unkey in doubt went once more
     bool written_ = false;     // the command's last copy reached the device
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
     std::function<Gate(bool, bool)> gate_;
+    int quietMs_ = 0;
+    std::unique_ptr<Timer> quietTimer_;  // asks the waiting requests again once the line is quiet
+    // Until when the line must stay as it is before a request goes (nothing: it may go now).
+    std::optional<std::int64_t> QuietDueMs();
     bool busy_ = false;
     bool running_ = false;     // the waiting requests are being run
     std::vector<ExchangeRequest> waiting_;  // in kind order

@@ -103,6 +103,18 @@ void ModemLine::Lapse(std::int64_t nowMs) {
     });
 }
 
+std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t nowMs) {
+    Lapse(nowMs);
+    std::optional<std::int64_t> until;
+    for (const Claim& c : claims_) {
+        if (c.awaited || c.tag.owner != owner) continue;
+        const std::int64_t at = c.untilQuiet ? std::min(c.untilMs, lastRecordMs_ + c.lapseMs / 4) : c.untilMs;
+        until = std::max(until.value_or(at), at);
+    }
+    if (reply_.open && reply_.tag.owner == owner && reply_.abandoned) until = std::max(until.value_or(nowMs), nowMs);
+    return until;
+}
+
 void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
     for (Claim& c : claims_)
         if (c.awaited && c.tag == tag) c.untilMs = nowMs + 2 * c.lapseMs;

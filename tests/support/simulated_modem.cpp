@@ -195,6 +195,7 @@ ModemStep SimulatedModem::StepOf(const std::string& line, bool& known) {
     if (line == "AS") return ModemStep::Diagnostics;
     if (line == "AT") return ModemStep::Sample;
     if (line == "AR") return ModemStep::Clear;
+    if (line == "NR") return ModemStep::ClearStats;
     if (starts("BALANCE")) return ModemStep::Balance;
     if (line == "T0") return ModemStep::EndTest;
     if (line == "RSSI") return ModemStep::Rssi;
@@ -279,6 +280,7 @@ void SimulatedModem::handleLine(const std::string& line) {
     case ModemStep::Diagnostics:
     case ModemStep::Sample:
     case ModemStep::Clear:
+    case ModemStep::ClearStats:
     case ModemStep::Balance:
     case ModemStep::EndTest: handleTuningLine(line, step); break;
     case ModemStep::Switch:

@@ -25,7 +25,7 @@
 //                diagRecordSizes gives, R9, R8 at 0; after diagDelayMs (or the next of
 //                diagDelaysMs), its data records
 //                diagRecordGapMs apart
-//   "AR"         clears the diagnostics: acknowledged
+//   "AR", "NR"   clear the diagnostics, the network statistics: acknowledged
 //   "BALANCEnn"  the Mod Balance square wave for nn (hex) seconds: acknowledged
 //   "T0"         ends the test mode: acknowledged
 // and, for the test panels and calibration windows (handlePanelLine):
@@ -59,7 +59,7 @@ namespace k45::test {
 enum class ModemStep {
     Version, Dump, DumpRam, Program, Channel, End,
     // radio tuning
-    Tune, Diagnostics, Sample, Clear, Balance, EndTest,
+    Tune, Diagnostics, Sample, Clear, Balance, EndTest, ClearStats,
     // test panels and calibration (simulated_modem_panel.cpp)
     Switch, Psudo, Pot, Rssi,
 };
