@@ -42,19 +42,20 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
                  .timedOut = [this] { TimerResponseTick(); },
                  .countResend = [this] { CountResend(links_); }}),
       timerDiagnostics_(links.services.scheduler->createTimer()),
-      timerTxDisplay_(links.services.scheduler->createTimer()),
-      timerQuiet_(links.services.scheduler->createTimer()) {
+      timerTxDisplay_(links.services.scheduler->createTimer()) {
     timerDiagnostics_->setInterval(kPollMs);
     timerDiagnostics_->setHandler([this] { TimerDiagnosticsTick(); });
     timerTxDisplay_->setInterval(10000);
     timerTxDisplay_->setHandler([this] { TimerTxDisplayTick(); });
-    timerQuiet_->setInterval(kQuietTickMs);
-    timerQuiet_->setHandler([this] { TimerQuietTick(); });
-    // Until the opening's reads are done, every press waits.
-    exchange_.SetGate([this](bool, bool) {
-        return replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue
-                   ? Gate::Wait
-                   : Gate::Go;
+    // After a command given up or answered only after a resend, the next waits until the
+    // replies still owed to it are over and the line has been quiet a response time.
+    exchange_.WaitForQuietLine(kResponseMs);
+    // Until the opening's reads are done, every press waits (the switch query, which is one of
+    // those reads, goes first of all).
+    exchange_.SetGate([this](bool operatorAction, bool) {
+        const bool opening =
+            replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
+        return opening && operatorAction ? Gate::Wait : Gate::Go;
     });
     stations_.resize(1);
 }
@@ -106,7 +107,7 @@ void OfflineDiagDialogue::Activate() {
         parmsRequested_ = true;
         links_.windows().ReadCurrentParameters(*this);
     } else if (replyState_ == OfflineReplyState::SwitchQueryDue) {
-        SendSwitchQuery();
+        AskSwitchQuery();
     }
     selectEventsOn_ = false;
     RebuildRemoteIdList();
@@ -119,7 +120,8 @@ void OfflineDiagDialogue::Deactivate() {
     if (sequenceMode_ == OfflineSequence::None) return;
     // The sequence is dropped; what its open command may still bring is owed to nobody.
     sequenceMode_ = OfflineSequence::None;
-    if (replyState_ != OfflineReplyState::AwaitingQuietLine) FinishCommand(false);
+    exchange_.Drop(static_cast<int>(Request::NextStep));
+    if (replyState_ != OfflineReplyState::Idle) FinishCommand(false);
 }
 
 void OfflineDiagDialogue::Unload() {
@@ -131,7 +133,6 @@ void OfflineDiagDialogue::Unload() {
     exchange_.DropWaiting();
     timerDiagnostics_->setEnabled(false);
     timerTxDisplay_->setEnabled(false);
-    timerQuiet_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
     // The stations and the reply words go with the window; its remote list goes with its box,
     // so the next visit builds both anew.
@@ -171,30 +172,20 @@ void OfflineDiagDialogue::RestartResponse() { exchange_.Await(); }
 void OfflineDiagDialogue::StopResponse() { exchange_.Stop(); }
 
 void OfflineDiagDialogue::TimerDiagnosticsTick() {
-    if (!view_.IsActiveChild() || replyState_ != OfflineReplyState::Idle || localToneOn_) return;
-    Issue(true, 0, "RSSI");
-    replyState_ = OfflineReplyState::AwaitingRssi;
+    if (!view_.IsActiveChild() || replyState_ != OfflineReplyState::Idle || localToneOn_ || exchange_.anyWaiting())
+        return;
+    exchange_.Ask({.kind = static_cast<int>(Request::Poll), .start = [this] {
+                       // Something else may have started while the poll waited for a quiet line.
+                       if (replyState_ != OfflineReplyState::Idle || localToneOn_) return;
+                       Issue(true, 0, "RSSI");
+                       replyState_ = OfflineReplyState::AwaitingRssi;
+                   }});
 }
 
 void OfflineDiagDialogue::TimerTxDisplayTick() {
     // The tone is over; the exchange that is open now ends by its own reply or time-out.
     timerTxDisplay_->setEnabled(false);
     localToneOn_ = false;
-}
-
-void OfflineDiagDialogue::TimerQuietTick() {
-    if (!view_.IsActiveChild()) return;
-    if (replyState_ != OfflineReplyState::AwaitingQuietLine) {
-        timerQuiet_->setEnabled(false);
-        return;
-    }
-    const std::int64_t now = services_.scheduler->nowMs();
-    const bool over = now >= owedUntilMs_ && now - lastRecordMs_ >= kQuietMs;
-    if (!over && now - quietStartMs_ < kQuietLimitMs) return;
-    timerQuiet_->setEnabled(false);
-    EndCommand();
-    if (quietAnswered_ && sequenceMode_ == OfflineSequence::None) d_.progress = 0;
-    Changed();
 }
 
 void OfflineDiagDialogue::TimerResponseTick() {
@@ -246,20 +237,17 @@ void OfflineDiagDialogue::PortLost() {
     if (!load_.loaded()) return;
     switch (replyState_) {
     case OfflineReplyState::Idle:
+        // A sequence whose next step waits ends as a Stop would.
+        if (sequenceMode_ != OfflineSequence::None) EndSequence();
+        return;
     case OfflineReplyState::AwaitingParameters:
     case OfflineReplyState::SwitchQueryDue: return;
     case OfflineReplyState::AwaitingEndTestAck: EndTestUnanswered(); return;
     default: break;
     }
     // Nothing more comes of the open command, nor of a sequence's next: it ends as a Stop would.
-    // The lost port owes nothing any more.
     if (sequenceMode_ != OfflineSequence::None) stopRequested_ = true;
-    if (replyState_ == OfflineReplyState::AwaitingQuietLine) {
-        timerQuiet_->setEnabled(false);
-        EndCommand();
-    } else {
-        FinishCommand(false);
-    }
+    FinishCommand(false);
 }
 
 // ---- the exchange ----
@@ -297,17 +285,8 @@ void OfflineDiagDialogue::ResendIncomplete() {
 void OfflineDiagDialogue::FinishCommand(bool answered) {
     StopResponse();
     if (!answered) exchange_.GiveUp();
-    // Owed: the lines given up, or the copies a resend left (a closed port owes nothing).
-    if (!exchange_.lineUp() || (answered && exchange_.resends() == 0)) {
-        EndCommand();
-        if (answered && sequenceMode_ == OfflineSequence::None) d_.progress = 0;
-        return;
-    }
-    replyState_ = OfflineReplyState::AwaitingQuietLine;
-    quietAnswered_ = answered;
-    quietStartMs_ = lastRecordMs_ = services_.scheduler->nowMs();
-    owedUntilMs_ = quietStartMs_ + (answered ? kCopyDoubtMs : kGivenUpDoubtMs);
-    RestartTimer(*timerQuiet_);
+    EndCommand();
+    if (answered && sequenceMode_ == OfflineSequence::None) d_.progress = 0;
 }
 
 // ---- targets and sends ----
@@ -340,8 +319,7 @@ int OfflineDiagDialogue::StationOfRemote(std::uint32_t id) {
     return static_cast<int>(stations_.size()) - 1;
 }
 
-void OfflineDiagDialogue::Ask(Press press, std::function<void()> start) {
-    // A press made while the window was active goes when its turn comes, active or not then.
+void OfflineDiagDialogue::AskPress(Request press, std::function<void()> start) {
     exchange_.Ask(
         {.kind = static_cast<int>(press), .start = std::move(start), .operatorAction = true, .evenInactive = true});
 }
@@ -444,20 +422,32 @@ void OfflineDiagDialogue::NextListStation() {
 
 void OfflineDiagDialogue::EndCommand() {
     replyState_ = OfflineReplyState::Idle;
-    if (stopRequested_) {
-        stopRequested_ = false;
-        sequenceMode_ = OfflineSequence::None;
-        d_.progress = 0;
-        RestoreStartSelection();
-    } else if (sequenceMode_ == OfflineSequence::Diagnostics || sequenceMode_ == OfflineSequence::ListDiagnostics) {
+    if (stopRequested_) EndSequence();
+    // The sequence's next step goes before the presses that wait; all go in turn once the line
+    // lets them.
+    else if (sequenceMode_ != OfflineSequence::None)
+        exchange_.Ask(
+            {.kind = static_cast<int>(Request::NextStep), .start = [this] { SequenceStep(); }, .evenInactive = true});
+    exchange_.Done();
+    Changed();
+}
+
+void OfflineDiagDialogue::SequenceStep() {
+    if (sequenceMode_ == OfflineSequence::Diagnostics || sequenceMode_ == OfflineSequence::ListDiagnostics) {
         RequestNetworkStats();
     } else if (sequenceMode_ == OfflineSequence::Statistics) {
         if (scanList_) NextListStation();
         else sequenceMode_ = OfflineSequence::None;
     }
-    // The sequence's next command keeps the exchange; else the presses that wait go, in order.
-    if (replyState_ == OfflineReplyState::Idle) exchange_.Done();
     Changed();
+}
+
+void OfflineDiagDialogue::EndSequence() {
+    exchange_.Drop(static_cast<int>(Request::NextStep));
+    stopRequested_ = false;
+    sequenceMode_ = OfflineSequence::None;
+    d_.progress = 0;
+    RestoreStartSelection();
 }
 
 void OfflineDiagDialogue::RestoreStartSelection() {
@@ -473,20 +463,27 @@ void OfflineDiagDialogue::RestoreStartSelection() {
     ShowSelectedStation();
 }
 
-void OfflineDiagDialogue::SendSwitchQuery() {
-    Issue(true, 0, "CSWITCH");
-    AwaitReply(OfflineReplyState::AwaitingSwitch);
+void OfflineDiagDialogue::AskSwitchQuery() {
+    exchange_.Ask({.kind = static_cast<int>(Request::SwitchQuery), .start = [this] {
+                       if (replyState_ != OfflineReplyState::SwitchQueryDue) return;
+                       Issue(true, 0, "CSWITCH");
+                       AwaitReply(OfflineReplyState::AwaitingSwitch);
+                   }});
 }
 
 // ---- buttons ----
 
 void OfflineDiagDialogue::GetDiagsStats() {
-    Ask(Press::GetDiags, [this] { StartDiagnostics(); });
+    AskPress(Request::GetDiags, [this] { StartDiagnostics(); });
 }
 
 void OfflineDiagDialogue::Stop() {
-    if (sequenceMode_ != OfflineSequence::None) stopRequested_ = true;
-    else stopRequested_ = false;
+    stopRequested_ = sequenceMode_ != OfflineSequence::None;
+    // With no command open the sequence only waits for its next step: it ends now.
+    if (stopRequested_ && replyState_ == OfflineReplyState::Idle) {
+        EndSequence();
+        Changed();
+    }
 }
 
 bool OfflineDiagDialogue::BeginUnitCommand() {
@@ -503,19 +500,24 @@ void OfflineDiagDialogue::AwaitReply(OfflineReplyState awaited) {
 }
 
 void OfflineDiagDialogue::ClearDiags() {
-    Ask(Press::ClearDiags, [this] { StartClearDiags(); });
+    AskPress(Request::ClearDiags, [this] { StartClearDiags(); });
 }
 
 void OfflineDiagDialogue::ClearStats() {
-    Ask(Press::ClearStats, [this] { StartClearStats(); });
+    AskPress(Request::ClearStats, [this] { StartClearStats(); });
 }
 
 void OfflineDiagDialogue::TxTone() {
-    Ask(Press::TxTone, [this] { StartTxTone(); });
+    AskPress(Request::TxTone, [this] { StartTxTone(); });
 }
 
 void OfflineDiagDialogue::ChangeChannel() {
-    Ask(Press::ChangeChannel, [this] { StartChangeChannel(0); });
+    // With nothing open or waiting the question comes at once, outside the exchange's turn, so
+    // the level poll may go while it is open; else it comes when the press's turn comes.
+    if (replyState_ == OfflineReplyState::Idle && !exchange_.busy() && !exchange_.anyWaiting())
+        StartChangeChannel(0);
+    else
+        AskPress(Request::ChangeChannel, [this] { StartChangeChannel(0); });
 }
 
 void OfflineDiagDialogue::EndTest() {
@@ -523,7 +525,7 @@ void OfflineDiagDialogue::EndTest() {
         view_.CloseWindow();
         return;
     }
-    Ask(Press::EndTest, [this] { StartEndTest(); });
+    AskPress(Request::EndTest, [this] { StartEndTest(); });
 }
 
 void OfflineDiagDialogue::StartClearDiags() {
@@ -567,12 +569,10 @@ void OfflineDiagDialogue::StartChangeChannel(std::int16_t confirmed) {
         const MsgAnswer a = services_.dialogs->messageBox(
             "Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel), std::string(), MsgButtons::OKCancel);
         if (a != MsgAnswer::OK || !load_.Still(token)) return;
-        // Events ran while the question was open: an exchange started meanwhile goes first,
-        // and the channel confirmed follows it without a second question.
-        if (replyState_ != OfflineReplyState::Idle) {
-            Ask(Press::ChangeChannel, [this, channel] { StartChangeChannel(channel); });
-            return;
-        }
+        // Events ran while the question was open: the channel confirmed goes as a request of
+        // its own, after an exchange started meanwhile, without a second question.
+        AskPress(Request::ChangeChannel, [this, channel] { StartChangeChannel(channel); });
+        return;
     }
     IssueByte(targetLocal_, targetId_, "CHANNEL", channel);
     AwaitReply(OfflineReplyState::AwaitingChannelAck);
@@ -587,14 +587,6 @@ void OfflineDiagDialogue::StartEndTest() {
 
 void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
     if (!load_.loaded() || !port_) return;
-    if (replyState_ == OfflineReplyState::AwaitingQuietLine) {
-        // A reply to one of the owed lines ends what is owed to them all; the rest is strays,
-        // which the quiet lets pass.
-        lastRecordMs_ = services_.scheduler->nowMs();
-        const ReplyPart* part = exchange_.PartOf(rxSRecordIndex);
-        if (part && part->tag == exchange_.tag()) owedUntilMs_ = lastRecordMs_;
-        return;
-    }
     const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex);
     if (!got || !got->record || !got->part) return;
     switch (got->kind) {

@@ -9,17 +9,15 @@
 // Every command goes out, and every reply comes in, through one ReplyExchange on the primary
 // port: a record reaches the dialogue only as part of the reply to its own command line (a
 // late reply to an earlier command or unit, the copy answered after a resend, another
-// window's reply never does). On that the dialogue adds:
-//   - a reading comes from one whole reply: the 42 bytes of a diagnostics reply; every entry of
-//     a statistics reply whose records follow on one another and hold whole entries; the value
-//     of "RSSI" and "CSWITCH" only from a closing record that carries one. A reply that lost a
-//     record gives no reading, and the command goes again at once (one of its resends);
-//   - a command given up (or dropped when the window is left), and one answered only after a
-//     resend, leaves replies owed to its lines, which the reader keeps in doubt. A command sent
-//     while they are owed has its own prompt reply taken for theirs and goes again, so the next
-//     command, of the sequence or of a press, waits until they are over: until a reply to one of
-//     those lines has come, or the reader has let them lapse, and then the line has been quiet
-//     for a response time. So a fault costs the commands after it nothing.
+// window's reply never does). Every command is a request of that exchange: the operator's
+// presses, each next step of a sequence, the switch query and the level poll. The exchange
+// sends a request only once nothing more is owed to the dialogue's earlier lines (a command
+// given up, a copy left over after a resend) and the line has then been quiet a response time,
+// so a late reply is never taken for the next command or unit. On that the dialogue adds that
+// a reading comes from one whole reply: the 42 bytes of a diagnostics reply; every entry of a
+// statistics reply whose records follow on one another and hold whole entries; the value of
+// "RSSI" and "CSWITCH" only from a closing record that carries one. A reply that lost a record
+// gives no reading, and the command goes again at once (one of its resends).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,7 +62,6 @@ enum class OfflineReplyState : std::int32_t {
     AwaitingToneAck = 11,
     AwaitingChannelAck = 12,
     AwaitingEndTestAck = 13,  // "T0"
-    AwaitingQuietLine = 14,   // replies to the last command are owed: the next waits for them
 };
 
 // The running sequence of Get Diags / Stats.
@@ -127,15 +124,6 @@ public:
     static constexpr int kResponseMs = 1000;
     static constexpr int kPollMs = 750;
     static constexpr int kToneMsPerSecond = 1075;
-    // Replies owed after a command: how long the reader holds a copy left over by an answered
-    // resend, and a line given up, in doubt (the reader tells no dialogue when its lines stop
-    // being owed); the quiet the line must then keep; and the longest wait of all on a line that
-    // never falls quiet.
-    static constexpr int kCopyDoubtMs = 2 * kResponseMs;
-    static constexpr int kGivenUpDoubtMs = 4 * kResponseMs;
-    static constexpr int kQuietMs = kResponseMs;
-    static constexpr int kQuietLimitMs = 8 * kResponseMs;
-    static constexpr int kQuietTickMs = 100;
 
     // The primary port is read from the services' slot at each use (start-up fills it after the
     // window exists); the current parameters are the ones the parameter reader fills.
@@ -186,6 +174,8 @@ public:
     OfflineSequence sequenceMode() const { return sequenceMode_; }
     bool localToneOn() const { return localToneOn_; }
     std::int16_t resendCount() const { return exchange_.resends(); }
+    // A command waits in the exchange: behind the open one, or for a quiet line.
+    bool requestsWaiting() const { return exchange_.anyWaiting(); }
 
     // One station line of the save file.
     std::string FormatStationLine(int k) const;
@@ -196,7 +186,6 @@ private:
     void TimerResponseTick();
     void TimerDiagnosticsTick();
     void TimerTxDisplayTick();
-    void TimerQuietTick();
     void RestartResponse();
     void StopResponse();
 
@@ -207,8 +196,7 @@ private:
     bool ResendCommand(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
     // The reply ended without a whole reading: the command goes again, or is given up.
     void ResendIncomplete();
-    // The open command ends, answered or given up. When replies to its lines are still owed, the
-    // exchange ends (EndCommand) once they are over; else at once.
+    // The open command ends, answered or given up.
     void FinishCommand(bool answered);
     // The end test went unanswered: the operator hears of it and the window closes.
     void EndTestUnanswered();
@@ -220,15 +208,34 @@ private:
     bool StatsWhole(const ReplyPart& part) const;
     void StoreStats();
 
-    // The presses, as the exchange's requests: they go in this order when several wait.
-    enum class Press { GetDiags = 1, ClearDiags, ClearStats, ChangeChannel, TxTone, EndTest };
-    void Ask(Press press, std::function<void()> start);
+    // The exchange's requests: they go in this order when several wait. The opening's switch
+    // query and a sequence's next step go before the presses, the level poll after them.
+    enum class Request {
+        SwitchQuery = 0,
+        NextStep,
+        GetDiags,
+        ClearDiags,
+        ClearStats,
+        ChangeChannel,
+        TxTone,
+        EndTest,
+        Poll,
+    };
+    // An operator's press: made while the window was active, it goes when its turn comes,
+    // active or not then.
+    void AskPress(Request press, std::function<void()> start);
     // Sequence steps.
     void StartDiagnostics();
+    // The sequence's next command, once the exchange lets it go: "NS" to the unit just asked,
+    // the next station of a list scan, or nothing more.
+    void SequenceStep();
+    // The sequence ends where it stands, its start's selection restored.
+    void EndSequence();
     // "NS" to the station just asked, when its diagnostics came (else the scan goes on).
     void RequestNetworkStats();
     // The next station of a list scan, or the scan's end.
     void NextListStation();
+    // The exchange is over: the sequence's next step and the presses that wait may go.
     void EndCommand();
     // The start of a command to the unit the options name (Clear Diags, Clear Stats, Tx Tone,
     // Change Channel): a remote target needs a real ID. True when the command goes out, to
@@ -242,7 +249,7 @@ private:
     void StartEndTest();
     // A single command went out: a fresh exchange waits for its answer, no sequence runs.
     void AwaitReply(OfflineReplyState awaited);
-    void SendSwitchQuery();
+    void AskSwitchQuery();
 
     // Targets.
     std::optional<std::uint32_t> LocalId() const;
@@ -275,12 +282,6 @@ private:
     ReplyExchange exchange_;
     std::unique_ptr<Timer> timerDiagnostics_;
     std::unique_ptr<Timer> timerTxDisplay_;
-    std::unique_ptr<Timer> timerQuiet_;
-    // The wait for owed replies: its start, when the reader lets them lapse, the last record.
-    std::int64_t quietStartMs_ = 0;
-    std::int64_t owedUntilMs_ = 0;
-    std::int64_t lastRecordMs_ = 0;
-    bool quietAnswered_ = false;  // the command waited for was answered
 
     OfflineDiagSettings settings_;
     OfflineDisplay d_;

@@ -29,10 +29,13 @@ std::optional<std::int64_t> ReplyExchange::QuietDueMs() {
     if (quietMs_ <= 0 || !p) return std::nullopt;
     const std::int64_t now = p->NowMs();
     const std::optional<std::int64_t> owed = p->modemLine().OwedUntil(this, now);
-    if (!owed) return std::nullopt;
-    // Owed: wait until it lapses, then until the line has been quiet.
-    const std::int64_t due = std::max(*owed, p->modemLine().lastRecordMs() + quietMs_);
-    return due > now ? std::optional<std::int64_t>(due) : std::nullopt;
+    if (!owed && !quietWait_) return std::nullopt;
+    // Owed: wait until it lapses or is answered, then until the line has been quiet.
+    quietWait_ = true;
+    const std::int64_t due = std::max(owed.value_or(now), p->modemLine().lastRecordMs() + quietMs_);
+    if (due > now) return due;
+    quietWait_ = false;
+    return std::nullopt;
 }
 
 bool ReplyExchange::lineUp() const {
@@ -118,6 +121,8 @@ const ReplyPart* ReplyExchange::PartOf(std::int16_t slot) const {
 }
 
 std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot) {
+    // A record on the line moves the quiet a waiting request needs.
+    if (quietWait_ && !busy_ && !waiting_.empty()) RunWaiting();
     classComm* p = port();
     if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
     const ReplyPart* part = p->modemLine().PartOf(slot);

@@ -179,6 +179,7 @@ private:
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
     std::function<Gate(bool, bool)> gate_;
     int quietMs_ = 0;
+    bool quietWait_ = false;  // a request waits for the line to fall quiet
     std::unique_ptr<Timer> quietTimer_;  // asks the waiting requests again once the line is quiet
     // Until when the line must stay as it is before a request goes (nothing: it may go now).
     std::optional<std::int64_t> QuietDueMs();

@@ -68,11 +68,13 @@ protected:
             if (c != "RSSI") r.push_back(c);
         return r;
     }
+    // Until nothing is open, no sequence runs and no command waits (for the open one or for a
+    // quiet line).
     bool RunIdle(std::int64_t limit = 30000) {
         return sched.advanceUntil(
             [&] {
                 return offline.replyState() == OfflineReplyState::Idle &&
-                       offline.sequenceMode() == OfflineSequence::None;
+                       offline.sequenceMode() == OfflineSequence::None && !offline.requestsWaiting();
             },
             limit);
     }

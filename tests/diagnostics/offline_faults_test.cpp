@@ -412,6 +412,37 @@ TEST_F(OfflineFaults, ALateReplyInAListScanShiftsNoStation) {
     for (int k = 0; k < 4; ++k) ExpectStation(k, true, true);
 }
 
+// A press made as soon as a command was given up waits, as the level poll does, until the late
+// reply to that command has come and the line has then been quiet a response time; its own
+// unit's reply is then its reading.
+TEST_F(OfflineFaults, ACommandAfterOneGivenUpWaitsForAQuietLine) {
+    OpenWith(OfflineSim(kLocalId, 1, 1023));
+    farEnd.arm(
+        {ModemFault::Late, [](const std::string& l) { return l == "NR"; }, 1, 4 * kResponseMs + kResponseMs / 2});
+    const std::size_t mark = fromHost().size();
+    offline.ClearStats();
+    ASSERT_TRUE(sched.advanceUntil([&] { return offline.replyState() == OfflineReplyState::Idle; }, 10000));
+    const std::int64_t gaveUp = sched.nowMs();
+    offline.GetDiagsStats();
+    ASSERT_TRUE(RunSequence(30000));
+    sched.advance(5000);
+
+    const auto& hostLog = cable.wireLog(Direction::AtoB);
+    const auto as = std::find_if(hostLog.begin(), hostLog.end(), [](const WireChunk& c) { return c.bytes == "AS\r"; });
+    ASSERT_NE(as, hostLog.end());
+    for (auto c = hostLog.begin(); c != as; ++c) EXPECT_LE(c->writtenAtMs, gaveUp) << c->bytes;
+    std::int64_t lastReplyMs = -1;  // the end of the last record the far end sent before "AS"
+    for (const WireChunk& c : cable.wireLog(Direction::BtoA))
+        if (c.writtenAtMs < as->writtenAtMs) lastReplyMs = c.endUs / 1000;
+    EXPECT_GT(lastReplyMs, gaveUp) << "the late reply came after the give-up";
+    EXPECT_GE(as->writtenAtMs - lastReplyMs, kResponseMs);
+    EXPECT_LE(as->writtenAtMs - lastReplyMs, kResponseMs + 100) << "and no longer: the late reply ends the wait";
+
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    ExpectStation(0, true, true);
+    EXPECT_EQ(CommandsExceptRssi(mark), (std::vector<std::string>{"NR", "NR", "NR", "NR", "AS", "NS"}));
+}
+
 // The reader's "DE" answered late and resent: the second dump is no switch setting.
 TEST_F(OfflineFaults, TheReadersSecondDumpIsNoSwitchSetting) {
     farEnd.arm({ModemFault::Late, [](const std::string& l) { return l == "DE"; }, 1, kReaderResponseMs + 700});
@@ -484,6 +515,47 @@ TEST_P(OfflineLoss, ALostPortEndsTheOpenCommandAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(OnEachKind, OfflineLoss, ::testing::ValuesIn(kLossRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A scan's next step waits for a quiet line after unit 101's "AS" was given up: Stop, or the
+// port's device lost, ends the scan at once, with nothing more sent and the selection restored.
+class OfflineWaitingStep : public OfflineFaultBench, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OfflineWaitingStep, AScanWhoseNextStepWaitsEndsAtOnce) {
+    const bool deviceLost = GetParam();
+    SetFilterIds(settings, {kRemoteIds[0], kRemoteIds[1]});
+    OpenWith(OfflineSim(kLocalId, 1, 1023));
+    offline.SetLocal(false);
+    offline.SetRemoteList(true);
+    offline.SelectRemote(1);
+    const std::string struck = LineTo(kRemoteIds[0], "AS");
+    farEnd.arm(
+        {ModemFault::Late, [&](const std::string& l) { return l == struck; }, 1, 4 * kResponseMs + kResponseMs / 2});
+    offline.GetDiagsStats();
+    ASSERT_TRUE(sched.advanceUntil([&] { return offline.replyState() == OfflineReplyState::Idle; }, 30000));
+    ASSERT_TRUE(offline.requestsWaiting());
+    ASSERT_NE(offline.sequenceMode(), OfflineSequence::None);
+    const std::size_t mark = fromHost().size();
+    if (deviceLost) {
+        dialogs.expectBox("Lost Com Port 1");
+        cable.a().unplug();
+    } else {
+        offline.Stop();
+    }
+    EXPECT_EQ(offline.sequenceMode(), OfflineSequence::None);
+    EXPECT_FALSE(offline.requestsWaiting());
+    EXPECT_EQ(offline.display().remoteSelected, 1);
+    EXPECT_EQ(offline.display().progress, 0);
+    sched.advance(10000);
+    EXPECT_EQ(CommandsExceptRssi(mark), std::vector<std::string>{});
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    ExpectStation(0, true, true);
+    ExpectStation(1, false, false);
+    ExpectStation(2, false, false);
+    ExpectShownIsOwn();
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrLoss, OfflineWaitingStep, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "DeviceLost" : "Stop"); });
 
 // A closing record that carries no value, arriving while the poll waits, is no RSSI level.
 TEST_F(OfflineFaults, AStrayClosingRecordIsNoRssiLevel) {
