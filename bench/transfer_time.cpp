@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 
 namespace {
 
 using namespace k45;
 using namespace k45::test;
 
-struct Rig : ReadWriteBench {
+struct Rig : ReadWriteRig {
     void TestBody() override {}
     void EditComment(const std::string& text) { ctx.state.mainParameters.comment = text; }
     struct Result {

@@ -2,7 +2,7 @@
 // it, and leaves the lines before and after as the simulator answers them.
 #include <gtest/gtest.h>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 
 namespace k45::test {
 namespace {
@@ -16,7 +16,7 @@ struct RecordSink : CommForm {
     }
 };
 
-class FaultyLine : public DiagBench {
+class FaultyLine : public DiagRig {
 protected:
     FaultyLine() {
         sink.port = primary.get();

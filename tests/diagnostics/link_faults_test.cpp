@@ -6,7 +6,7 @@
 
 #include <numeric>
 
-#include "diagnostics/link_bench.h"
+#include "diagnostics/link_rig.h"
 #include "serial/modem_commands.h"
 
 namespace k45::test {

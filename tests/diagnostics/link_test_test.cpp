@@ -1,7 +1,7 @@
 // The offline link test: its timing table, and whole runs against the simulator's test pattern.
 #include <gtest/gtest.h>
 
-#include "diagnostics/link_bench.h"
+#include "diagnostics/link_rig.h"
 
 namespace k45::test {
 namespace {

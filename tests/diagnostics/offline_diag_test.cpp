@@ -6,13 +6,13 @@
 #include <functional>
 #include <utility>
 
-#include "diagnostics/offline_bench.h"
+#include "diagnostics/offline_rig.h"
 
 namespace k45::test {
 namespace {
 
 // Most cases open the window the same way.
-class OfflineDiag : public OfflineBench {};
+class OfflineDiag : public OfflineRig {};
 
 TEST_F(OfflineDiag, FirstOpeningReadsTheParametersAndAsksTheSwitchOnce) {
     Open(305);

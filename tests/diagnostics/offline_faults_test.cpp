@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/converters.h"
-#include "diagnostics/offline_bench.h"
+#include "diagnostics/offline_rig.h"
 
 namespace k45::test {
 namespace {
@@ -108,7 +108,7 @@ struct OffFault {
     friend void PrintTo(const OffFault& f, std::ostream* os) { *os << f.name; }
 };
 
-// The bench's faults on one line for a command of this response time.
+// The faults on one line for a command of this response time.
 std::vector<OffFault> Faults(int responseMs, bool data) {
     std::vector<OffFault> r;
     for (const LineFault& f : LineFaults(responseMs)) r.push_back({f.name, f.kind, f.arg, Outcome::Reading});
@@ -123,10 +123,10 @@ std::string TestName(std::string s) {
     return s;
 }
 
-// The bench with a record of everything wrong that was ever shown.
-class OfflineFaultBench : public OfflineBench {
+// The rig with a record of everything wrong that was ever shown.
+class OfflineFaultRig : public OfflineRig {
 protected:
-    OfflineFaultBench() {
+    OfflineFaultRig() {
         view.changed = [this] { Watch(); };
     }
     // Every redraw: a diagnostics value comes from a diagnostics reply, a statistics list is one
@@ -254,7 +254,7 @@ std::vector<OffFault> SequenceFaults() {
     return r;
 }
 
-class OfflineSequenceFaults : public OfflineFaultBench,
+class OfflineSequenceFaults : public OfflineFaultRig,
                               public ::testing::WithParamInterface<std::tuple<SeqStep, OffFault>> {};
 
 TEST_P(OfflineSequenceFaults, EveryReadingIsItsOwnUnitsAndTheSequenceEnds) {
@@ -342,7 +342,7 @@ std::vector<std::tuple<OpeningStep, OffFault>> OpeningRows() {
     return rows;
 }
 
-class OfflineOpeningFaults : public OfflineFaultBench,
+class OfflineOpeningFaults : public OfflineFaultRig,
                              public ::testing::WithParamInterface<std::tuple<OpeningStep, OffFault>> {};
 
 TEST_P(OfflineOpeningFaults, TheSwitchAndTheLevelAreTheirOwnCommandsValues) {
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(OnEachRead, OfflineOpeningFaults, ::testing::ValuesIn(O
 
 // ---- the faults as the operator met them
 
-class OfflineFaults : public OfflineFaultBench {};
+class OfflineFaults : public OfflineFaultRig {};
 
 // Selected remote A answers its "NS" only after it was given up; B, asked next, shows its own
 // statistics, not A's.
@@ -480,7 +480,7 @@ const LossRow kLossRows[] = {
     {"EndTest", "T0", &OfflineDiagDialogue::EndTest},
 };
 
-class OfflineLoss : public OfflineFaultBench, public ::testing::WithParamInterface<LossRow> {};
+class OfflineLoss : public OfflineFaultRig, public ::testing::WithParamInterface<LossRow> {};
 
 TEST_P(OfflineLoss, ALostPortEndsTheOpenCommandAtOnce) {
     const LossRow& row = GetParam();
@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(OnEachKind, OfflineLoss, ::testing::ValuesIn(kLossRows)
 
 // A scan's next step waits for a quiet line after unit 101's "AS" was given up: Stop, or the
 // port's device lost, ends the scan at once, with nothing more sent and the selection restored.
-class OfflineWaitingStep : public OfflineFaultBench, public ::testing::WithParamInterface<bool> {};
+class OfflineWaitingStep : public OfflineFaultRig, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(OfflineWaitingStep, AScanWhoseNextStepWaitsEndsAtOnce) {
     const bool deviceLost = GetParam();

@@ -2,7 +2,7 @@
 // port, the dialogue listens on the primary, in virtual time.
 #include <gtest/gtest.h>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "diagnostics/online_diag.h"
 
 namespace k45::test {
@@ -27,7 +27,7 @@ struct OnlineView : OnlineDiagView {
     int progress = 0;
 };
 
-class OnlineDiag : public DiagBench {
+class OnlineDiag : public DiagRig {
 protected:
     OnlineDiag() {
         settings.alarmLimits = DefaultAlarmLimits();

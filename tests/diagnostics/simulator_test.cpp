@@ -2,7 +2,7 @@
 // secondary port, seen on the wire and through the primary port's decoders.
 #include <gtest/gtest.h>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "base/hex_text.h"
 #include "params/parameter_image.h"
 
@@ -16,7 +16,7 @@ struct RecordSink : CommForm {
     void RxSRecordData(std::int16_t i) override { records.push_back(port->tables().rxSRecordMessages[static_cast<std::size_t>(i)]); }
 };
 
-class Simulator : public DiagBench {
+class Simulator : public DiagRig {
 protected:
     void Host(const std::string& line) {
         primary->SendString(line, TxMode::Programming);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "production/cal_views.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/power_cal.h"
 #include "production/rssi_cal.h"
 #include "programming/radio_off.h"
@@ -102,9 +102,9 @@ struct LineReply {
     std::optional<std::int64_t> arrivedMs;  // its closing record was off the wire then
 };
 
-class CalFaultBench : public PanelBench {
+class CalFaultRig : public PanelRig {
 protected:
-    CalFaultBench() {
+    CalFaultRig() {
         ctx.state.dialogs = &boxes;
         host.onClose = [this] {
             if (power.loaded()) power.Unload();
@@ -510,7 +510,7 @@ std::vector<FaultRow> Rows() {
     return rows;
 }
 
-class CalFaults : public CalFaultBench, public ::testing::WithParamInterface<FaultRow> {};
+class CalFaults : public CalFaultRig, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(CalFaults, TheCalibrationGoesOnAndKeepsOnlyWhatTheModemAnswered) {
     const FaultRow& row = GetParam();
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalFaults, ::testing::ValuesIn(Rows()),
 
 // ---- single faults that once misled these windows
 
-class CalFaultsByManner : public CalFaultBench, public ::testing::WithParamInterface<int> {
+class CalFaultsByManner : public CalFaultRig, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override { modem.answerAs(kModemManners[GetParam()]); }
 };
@@ -603,7 +603,7 @@ struct ShiftCase {
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PowerCalShift : public CalFaultBench, public ::testing::WithParamInterface<ShiftCase> {};
+class PowerCalShift : public CalFaultRig, public ::testing::WithParamInterface<ShiftCase> {};
 
 TEST_P(PowerCalShift, OneLostOrGarbledReplyCostsOneResend) {
     const ShiftCase& c = GetParam();

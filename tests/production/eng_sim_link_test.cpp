@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "production/eng_test.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 
 namespace k45::test {
 namespace {
@@ -22,7 +22,7 @@ struct EngSimView : QuietPanelView<TestPanelView> {
     void SetXcvrStatus(const std::string& t) override { xcvr = t; }
 };
 
-class EngPanelOnSimulator : public DiagBench {
+class EngPanelOnSimulator : public DiagRig {
 protected:
     EngPanelOnSimulator() {
         AppState& st = ctx.state;
@@ -83,11 +83,11 @@ protected:
         return r;
     }
 
-    BenchReaderView readerView;
+    RigReaderView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    BenchRdWrView rdwrView;
+    RigRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
-    BenchHost host{reader, rdwr};
+    RigHost host{reader, rdwr};
     EngSimView view;
     EngTestDialogue dlg{PanelLinks{DialogueLinks::Of(ctx), host}, view};
 };

@@ -8,7 +8,7 @@
 #include "base/converters.h"
 #include "production/eng_remote.h"
 #include "production/eng_test.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "programming/radio_off.h"
 
 namespace k45::test {
@@ -147,7 +147,7 @@ struct RecordingEngView : QuietPanelView<TestPanelView>, EngRemoteView {
     void SelectTransmitMode(int) override {}
 };
 
-class EngPanel : public PanelBench {
+class EngPanel : public PanelRig {
 protected:
     EngPanel() {
         host.onClose = [this] { dlg.Unload(); };

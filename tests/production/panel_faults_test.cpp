@@ -12,7 +12,7 @@
 
 #include "base/hex_text.h"
 #include "production/eng_test.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/prod_test.h"
 #include "production/user_test.h"
 #include "programming/mem_read.h"
@@ -162,9 +162,9 @@ struct Injected {
 
 constexpr int kResponseMs = TestPanelDialogue::kResponseMs;
 
-class PanelFaultBench : public PanelBench {
+class PanelFaultRig : public PanelRig {
 public:
-    PanelFaultBench() {
+    PanelFaultRig() {
         ctx.state.dialogs = &boxes;
         boxes.answerAllBoxes(MsgAnswer::OK);
         boxes.onBox = [this](const std::string& text) {
@@ -674,7 +674,7 @@ std::string RowText(const Row& r) {
 
 std::string RowName(const ::testing::TestParamInfo<Row>& i) { return RowText(i.param); }
 
-class PanelFaultRows : public PanelFaultBench, public ::testing::WithParamInterface<Row> {};
+class PanelFaultRows : public PanelFaultRig, public ::testing::WithParamInterface<Row> {};
 
 // Open, the step with its fault, then F5 (F7 on the engineer panel), F6 and Close: every word
 // and every keying command stays true to what the modem confirmed, and the panel goes on.
@@ -767,7 +767,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelFaultRows, ::testing::ValuesIn(AllRows()),
 
 // ---- the faults one by one
 
-using PanelFaults = PanelFaultBench;
+using PanelFaults = PanelFaultRig;
 
 // The radio boxes shown (a question the operator was asked is none).
 std::vector<std::string> RadioBoxes(const std::vector<std::string>& texts) {
@@ -789,7 +789,7 @@ struct PotCase {
     const char* pot;
     friend void PrintTo(const PotCase& c, std::ostream* os) { *os << c.name; }
 };
-class UnansweredPots : public PanelFaultBench, public ::testing::WithParamInterface<PotCase> {};
+class UnansweredPots : public PanelFaultRig, public ::testing::WithParamInterface<PotCase> {};
 
 TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
     const PotCase& c = GetParam();
@@ -870,10 +870,10 @@ struct ShiftCase {
     const ModemManner* manner;
     std::vector<ModemFault> faults;
     // The step that meets the fault; it ends with the panel idle again.
-    std::function<void(PanelFaultBench&)> step;
+    std::function<void(PanelFaultRig&)> step;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
-class OneLostOrGarbled : public PanelFaultBench, public ::testing::WithParamInterface<ShiftCase> {
+class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<ShiftCase> {
 public:
     void Step() { GetParam().step(*this); }
     void Clear() { user.ClearButton(); }
@@ -909,59 +909,59 @@ TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
     CheckWire(true);
 }
 
-void AfterTheTimeOut(PanelFaultBench& b) { b.Run(kResponseMs + 10); }
+void AfterTheTimeOut(PanelFaultRig& b) { b.Run(kResponseMs + 10); }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, OneLostOrGarbled,
     ::testing::Values(
         // The modem missed the first copy; the resend was answered.
         ShiftCase{"UserClearFirstCopyLost", Panel::User, &kLenientModem, {{ModemFault::LineLost, ModemStep::Clear}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       static_cast<OneLostOrGarbled&>(b).Clear();
                       b.Run(1000);
                   }},
         ShiftCase{"UserChannelFirstCopyLost", Panel::User, &kK45Responder, {{ModemFault::LineLost, ModemStep::Channel}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       static_cast<OneLostOrGarbled&>(b).ChangeChannel8();
                       b.Run(1000);
                   }},
         // A receive record the modem never had: its time-out is silent, and F5 follows at once.
         ShiftCase{"ProductionReceiveRecordLost", Panel::Production, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         ShiftCase{"EngineerReceiveRecordLost", Panel::Engineer, &kK45Responder,
                   {{ModemFault::LineLost, ModemStep::Tune}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         // A bare acknowledgement with a bad checksum.
         ShiftCase{"ProductionBareAcknowledgementGarbled", Panel::Production, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         ShiftCase{"EngineerBareAcknowledgementGarbled", Panel::Engineer, &kTerseModem,
                   {{ModemFault::GarbleAck, ModemStep::Tune}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       b.Press(KeyCode::F6);
                       AfterTheTimeOut(b);
                   }},
         // A poll whose end record and acknowledgement were both garbled.
         ShiftCase{"ProductionPollEndAndAcknowledgementGarbled", Panel::Production, &kK45Responder,
                   {{ModemFault::GarbleEnd, ModemStep::Diagnostics}, {ModemFault::GarbleAck, ModemStep::Diagnostics}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       const std::size_t polls = b.WritesOf("AS").size();
                       ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
                       AfterTheTimeOut(b);
                   }},
         ShiftCase{"UserPollEndAndAcknowledgementGarbled", Panel::User, &kTerseModem,
                   {{ModemFault::GarbleEnd, ModemStep::Diagnostics}, {ModemFault::GarbleAck, ModemStep::Diagnostics}},
-                  [](PanelFaultBench& b) {
+                  [](PanelFaultRig& b) {
                       const std::size_t polls = b.WritesOf("AS").size();
                       ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
                       AfterTheTimeOut(b);
@@ -971,7 +971,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- a status record at another address than 0 between a poll's end record and its
 // acknowledgement closes nothing: the panel is idle as the acknowledgement arrives, and an F5
 // then keys the radio with its transmit mode's command.
-class StrayStatusInAPoll : public PanelFaultBench, public ::testing::WithParamInterface<std::int32_t> {};
+class StrayStatusInAPoll : public PanelFaultRig, public ::testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMode) {
     const std::int32_t mode = GetParam();
@@ -1031,7 +1031,7 @@ std::string LeaveName(const ::testing::TestParamInfo<LeaveCase>& i) {
     return std::string(panel) + (c.mode == txModBalance ? "ModBalance" : "RandomData") + how[static_cast<int>(c.leave)] +
            "After" + std::to_string(c.afterMs) + "ms";
 }
-class LeavingTheKeyedStep : public PanelFaultBench, public ::testing::WithParamInterface<LeaveCase> {};
+class LeavingTheKeyedStep : public PanelFaultRig, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeavingTheKeyedStep, NoKeyingCommandGoesAfterIt) {
     const LeaveCase& c = GetParam();

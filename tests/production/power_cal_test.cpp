@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "production/cal_views.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/power_cal.h"
 #include "base/converters.h"
 #include "radio/cal_tables.h"
@@ -14,7 +14,7 @@
 namespace k45::test {
 namespace {
 
-class PowerCal : public PanelBench {
+class PowerCal : public PanelRig {
 protected:
     PowerCal() { host.onClose = [this] { dlg.Unload(); }; }
     static SimulatedModem::DiagBlock Forward(std::uint8_t value) {

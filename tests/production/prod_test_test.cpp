@@ -8,7 +8,7 @@
 
 #include "base/converters.h"
 #include "production/eng_test.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/prod_test.h"
 #include "production/user_test.h"
 #include "programming/radio_off.h"
@@ -35,7 +35,7 @@ struct RecordingProdView : QuietPanelView<ProdTestView> {
     void SelectFreqPair(int i) override { freqPairSelections.push_back(i); }
 };
 
-class ProdPanel : public PanelBench {
+class ProdPanel : public PanelRig {
 protected:
     ProdPanel() {
         host.onClose = [this] { dlg.Unload(); };
@@ -834,7 +834,7 @@ const GateCase kGateCases[] = {
     {"UserRedirect", GatedSend::UserRedirect, "CHANNEL"},
 };
 
-class PanelSendGate : public PanelBench, public ::testing::WithParamInterface<GateCase> {
+class PanelSendGate : public PanelRig, public ::testing::WithParamInterface<GateCase> {
 protected:
     PanelSendGate() {
         host.onClose = [this] { Panel().Unload(); };
@@ -964,7 +964,7 @@ const PostCase kPostCases[] = {
     {"EngAdjustedRecord", PostedLine::EngAdjustedRecord, "T1"},
 };
 
-class PanelPost : public PanelBench, public ::testing::WithParamInterface<PostCase> {
+class PanelPost : public PanelRig, public ::testing::WithParamInterface<PostCase> {
 protected:
     PanelPost() {
         host.onClose = [this] { Panel().Unload(); };

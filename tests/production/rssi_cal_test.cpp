@@ -5,7 +5,7 @@
 
 #include "base/converters.h"
 #include "production/cal_views.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/rssi_cal.h"
 #include "programming/radio_off.h"
 #include "radio/cal_tables.h"
@@ -22,9 +22,9 @@ SimulatedModem::DiagBlock Reading(std::uint8_t rssi, std::uint8_t temperature = 
 }
 
 template <class Dialogue>
-class RssiBench : public PanelBench {
+class RssiRig : public PanelRig {
 protected:
-    RssiBench() {
+    RssiRig() {
         host.onClose = [this] { dlg.Unload(); };
         modem.diagBlock = Reading(50);
     }
@@ -51,8 +51,8 @@ protected:
     Dialogue dlg{Links(), view};
 };
 
-using RssiCal = RssiBench<RssiCalDialogue>;
-using TempComp = RssiBench<TempCompDialogue>;
+using RssiCal = RssiRig<RssiCalDialogue>;
+using TempComp = RssiRig<TempCompDialogue>;
 
 TEST_F(RssiCal, SixLevelsBuildTheRssiTableAndWriteItWithTheTemperatureTable) {
     ctx.state.testParameters.rssiTempComp.tableId = 8123;
@@ -308,7 +308,7 @@ struct LeaveCase {
     friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RssiLeaving : public PanelBench, public ::testing::WithParamInterface<LeaveCase> {
+class RssiLeaving : public PanelRig, public ::testing::WithParamInterface<LeaveCase> {
 protected:
     RssiLeaving() {
         host.onClose = [this] { Dialogue().Unload(); };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "production/cal_views.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/power_cal.h"
 #include "production/prod_test.h"
 #include "production/rssi_cal.h"
@@ -30,7 +30,7 @@ struct Pacing {
     int gapMs;                 // between the records
 };
 
-using SampleReply = PanelBench;
+using SampleReply = PanelRig;
 
 void Apply(SimulatedModem& modem, const Pacing& p) {
     modem.diagDelayMs = p.delayMs;

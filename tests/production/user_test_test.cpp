@@ -2,7 +2,7 @@
 // tune records, the redirection and clear exchanges with their resends, and the end test.
 #include <gtest/gtest.h>
 
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/user_test.h"
 #include "radio/synthesizer.h"
 #include "programming/radio_off.h"
@@ -22,7 +22,7 @@ struct RecordingUserView : QuietPanelView<UserTestView> {
     void SetXcvrStatus(const std::string& t) override { xcvr = t; }
 };
 
-class UserPanel : public PanelBench {
+class UserPanel : public PanelRig {
 protected:
     UserPanel() {
         host.onClose = [this] { dlg.Unload(); };

@@ -15,7 +15,7 @@
 
 #include "programming/mem_read.h"
 #include "programming/parms_get_current.h"
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 #include "programming/ver_reqst.h"
 
 namespace k45::test {
@@ -199,7 +199,7 @@ bool Recovers(const Row& r) {
     return r.fault == Fault::LateWithin || r.fault == Fault::StrayStatus;
 }
 
-// ---- the bench
+// ---- the rig
 
 // Boxes of the dialogues, with the moment each showed and how many end records the modem had
 // taken by then.
@@ -242,9 +242,9 @@ struct GetView : ParmsGetCurrentView {
     void SetPercent(int) override {}
 };
 
-class FaultBench : public ReadWriteBench {
+class FaultRig : public ReadWriteRig {
 protected:
-    FaultBench() {
+    FaultRig() {
         ctx.state.dialogs = &boxes;
         boxes.answerAllBoxes(MsgAnswer::OK);
         dialogs.answerAllBoxes(MsgAnswer::OK);
@@ -263,7 +263,7 @@ protected:
         for (std::size_t a = 0; a < modem.ram.size(); ++a)
             modem.ram[a] = static_cast<std::uint8_t>((a < 640 ? modem.image[a] : a) ^ 0x5A);
     }
-    ~FaultBench() override { ctx.state.dialogs = &dialogs; }
+    ~FaultRig() override { ctx.state.dialogs = &dialogs; }
 
     // The dialogue starts as its opener starts it.
     void Start(Subject s) {
@@ -478,7 +478,7 @@ protected:
     std::int64_t startMs_ = 0;
 };
 
-class DialogueFaults : public FaultBench, public ::testing::WithParamInterface<Row> {};
+class DialogueFaults : public FaultRig, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(DialogueFaults, AreToldTrulyAndEndWithinTheResends) {
     const Row& r = GetParam();
@@ -551,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(OneFaultOnOneCommand, DialogueFaults, ::testing::Values
 
 // ---- the faults the dialogues had, each in its own scenario
 
-using DialogueFaultCases = FaultBench;
+using DialogueFaultCases = FaultRig;
 
 TEST_F(DialogueFaultCases, AWriteIsCompleteOnlyOnceTheModemAcknowledgedTheEndRecordItself) {
     // The redirect is answered after its time-out, when it has gone again: the answer to the

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "programming/parms_get_current.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 
 namespace k45::test {
 namespace {
@@ -18,7 +18,7 @@ struct RecordingGetView : ParmsGetCurrentView {
     void SetPercent(int p) override { percents.push_back(p); }
 };
 
-class CurrentReader : public ProgrammingBench {
+class CurrentReader : public ProgrammingRig {
 protected:
     CurrentReader() { view.onClose = [this] { reader.Unload(); }; }
     // A client's request: unload a busy reader, register, show.

@@ -5,7 +5,7 @@
 
 #include "programming/mem_read.h"
 #include "programming/parms_get_current.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/ver_reqst.h"
 
 namespace k45::test {
@@ -20,7 +20,7 @@ struct GetView : ParmsGetCurrentView {
     void SetPercent(int) override {}
 };
 
-class ReaderFaults : public ProgrammingBench {
+class ReaderFaults : public ProgrammingRig {
 protected:
     ReaderFaults() { getView.onClose = [this] { reader.Unload(); }; }
     void RequestCurrent() {

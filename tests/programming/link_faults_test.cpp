@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 
 namespace k45::test {
 namespace {
@@ -18,7 +18,7 @@ const char* const kWriteFailText = "Unit not responding to Program!";
 const char* const kChannelFailText = "Unit not responding to Channel 8 Override!";
 const char* const kEndFailText = "Unit not responding to Program Complete!";
 
-class LinkFaults : public ReadWriteBench {
+class LinkFaults : public ReadWriteRig {
 protected:
     LinkFaults() {
         hostRecord = ctx.state.mainParameters;

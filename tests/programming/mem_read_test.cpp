@@ -3,7 +3,7 @@
 
 #include "base/hex_text.h"
 #include "programming/mem_read.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 
 namespace k45::test {
 namespace {
@@ -22,7 +22,7 @@ struct TwiceCase {
     ModemFault fault;
 };
 
-class MemoryRead : public ProgrammingBench {
+class MemoryRead : public ProgrammingRig {
 protected:
     MemoryRead() {
         mem.Load();

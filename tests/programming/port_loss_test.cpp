@@ -9,12 +9,12 @@
 
 #include "programming/dialogue_support.h"
 #include "programming/mem_read.h"
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 
 namespace k45::test {
 namespace {
 
-class PortLoss : public ReadWriteBench {
+class PortLoss : public ReadWriteRig {
 protected:
     // What a port object just made and opened holds.
     void ExpectAsFresh() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "programming/power_point.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/radio_exchange.h"
 #include "serial/modem_commands.h"
 
@@ -43,7 +43,7 @@ struct PointWindow : CommForm {
     std::vector<std::string> told;
 };
 
-class PowerPoint : public ProgrammingBench {
+class PowerPoint : public ProgrammingRig {
 protected:
     PowerPoint() {
         SimulatedModem::DiagBlock b{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/radio_exchange.h"
 #include "programming/radio_off.h"
 #include "serial/modem_commands.h"
@@ -45,7 +45,7 @@ struct Window : CommForm {
     bool active = true;
 };
 
-class RadioExchangeTest : public ProgrammingBench {
+class RadioExchangeTest : public ProgrammingRig {
 protected:
     classComm* primary = port.get();
     std::string Tune(bool keyed) {

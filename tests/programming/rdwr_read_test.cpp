@@ -2,14 +2,14 @@
 // null-modem cable and simulated modem.
 #include <gtest/gtest.h>
 
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 #include "serial/srecord_codec.h"
 #include "version_info.h"
 
 namespace k45::test {
 namespace {
 
-using ReadDialogue = ReadWriteBench;
+using ReadDialogue = ReadWriteRig;
 
 TEST_F(ReadDialogue, ToolbarReadTakesTheImageIntoMainParametersAndRenamesTheDataFile) {
     const ModemParameters before = ctx.state.mainParameters;

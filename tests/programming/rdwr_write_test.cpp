@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "params/merges.h"
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 #include "serial/srecord_codec.h"
 
 namespace k45::test {
 namespace {
 
-class WriteDialogue : public ReadWriteBench {
+class WriteDialogue : public ReadWriteRig {
 protected:
     WriteDialogue() {
         ctx.state.mainParameters.comment = "Edited on the host";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/reply_exchange.h"
 #include "serial/modem_commands.h"
 
@@ -34,7 +34,7 @@ struct Dialogue : CommForm {
     std::vector<std::string> acks;
 };
 
-class QuietLine : public ProgrammingBench {
+class QuietLine : public ProgrammingRig {
 protected:
     classComm* primary = port.get();
     std::int64_t SentAt(const std::string& prefix) const {

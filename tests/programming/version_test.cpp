@@ -1,7 +1,7 @@
 // The version request, end to end in virtual time.
 #include <gtest/gtest.h>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/dialogue_support.h"
 #include "programming/ver_reqst.h"
 
@@ -23,7 +23,7 @@ struct RecordingVerView : VerReqstView {
     }
 };
 
-class VersionRequest : public ProgrammingBench {
+class VersionRequest : public ProgrammingRig {
 protected:
     VersionRequest() { view.onClose = [this] { dlg.Unload(); }; }
     void Open(bool autoStart) {

@@ -32,7 +32,7 @@ namespace k45::test {
 namespace {
 
 // Host on Com1 (end A), remote on Com2 (end B), each with a window in a data list.
-struct LossBench {
+struct LossRig {
     VirtualScheduler sched;
     NestingDialogs dialogs{sched};
     AppState app;
@@ -43,7 +43,7 @@ struct LossBench {
     std::vector<std::string> log;
     RecordingForm host{&log, "host"}, remote{&log, "remote"}, other{&log, "other"};
 
-    LossBench() {
+    LossRig() {
         app.scheduler = &sched;
         app.dialogs = &dialogs;
         EXPECT_TRUE(primary->RegisterForRawData(&host));
@@ -67,7 +67,7 @@ struct LossBench {
 // Every window on the port hears of the loss at once, once, after the box; a window that left
 // the port while the box was up does not, nor a window of the other port.
 TEST(PortLoss, EveryWindowOnThePortHearsOfTheLossOnce) {
-    LossBench b;
+    LossRig b;
     EXPECT_TRUE(b.primary->RegisterForSRecord(&b.host));
     EXPECT_TRUE(b.primary->RegisterForRxCrLf(&b.other));
     RecordingForm leaving{&b.log, "leaving"};
@@ -86,18 +86,18 @@ TEST(PortLoss, EveryWindowOnThePortHearsOfTheLossOnce) {
 TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
     struct Case {
         const char* what;
-        std::function<void(LossBench&)> beforeLoss;  // arms what happens inside the box
-        std::function<void(LossBench&)> afterBox;
+        std::function<void(LossRig&)> beforeLoss;  // arms what happens inside the box
+        std::function<void(LossRig&)> afterBox;
         int farLosses;  // "Lost Com Port 2" boxes
     };
     const std::vector<Case> cases = {
-        {"a window reopens it after the box", {}, [](LossBench& b) { b.flicker(b.other); }, 0},
+        {"a window reopens it after the box", {}, [](LossRig& b) { b.flicker(b.other); }, 0},
         {"a window reopens it inside the box",
-         [](LossBench& b) { b.dialogs.whileUp = [&b] { b.flicker(b.other); }; },
+         [](LossRig& b) { b.dialogs.whileUp = [&b] { b.flicker(b.other); }; },
          {},
          0},
         {"it comes and goes three times in 1.6 s, inside the box",
-         [](LossBench& b) {
+         [](LossRig& b) {
              b.dialogs.whileUp = [&b] {
                  for (int k = 0; k < 3; ++k) {
                      b.sched.advance(500);
@@ -109,7 +109,7 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
          0},
         {"Port Settings' close and reopen brings it back after the box",
          {},
-         [](LossBench& b) {
+         [](LossRig& b) {
              b.line.a().plugIn();
              b.primary->CloseCommPort();
              EXPECT_TRUE(b.primary->OpenCommPort());
@@ -117,7 +117,7 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
          },
          0},
         {"the far port goes too, inside the box, and both come back for a moment",
-         [](LossBench& b) {
+         [](LossRig& b) {
              b.dialogs.whileUp = [&b] {
                  b.line.b().unplug();
                  b.sched.advance(700);
@@ -130,7 +130,7 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
          {},
          1},
         {"the boxes stay up a second each while it flickers behind them",
-         [](LossBench& b) {
+         [](LossRig& b) {
              b.dialogs.holdMs = 1000;
              b.dialogs.whileUp = [&b] {
                  b.sched.advance(700);
@@ -138,11 +138,11 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
                  b.line.b().unplug();
              };
          },
-         [](LossBench& b) { b.flicker(b.host); }, 1},
+         [](LossRig& b) { b.flicker(b.host); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LossBench b;
+        LossRig b;
         if (c.beforeLoss) c.beforeLoss(b);
         b.line.a().unplug("The serial device is no longer available (reading from it failed).");
         if (c.afterBox) c.afterBox(b);
@@ -165,24 +165,24 @@ TEST(PortLoss, OneLossOneBoxWhicheverWayTheDeviceComesBackForAMoment) {
 TEST(PortLoss, ADeviceThatCameBackIsToldLostAgainOnlyOnceItProvedUsable) {
     struct Case {
         const char* what;
-        std::function<void(LossBench&)> meanwhile;
+        std::function<void(LossRig&)> meanwhile;
         bool toldAgain;
     };
     const std::vector<Case> cases = {
-        {"bytes came in", [](LossBench& b) { (void)b.secondary->SendString("hello", TxMode::Buffered); }, true},
+        {"bytes came in", [](LossRig& b) { (void)b.secondary->SendString("hello", TxMode::Buffered); }, true},
         {"its output left, nothing came back",
-         [](LossBench& b) {
+         [](LossRig& b) {
              EXPECT_EQ(b.primary->SendString("hello", TxMode::Buffered), 5);
              b.sched.advance(100);
              const std::string wire = b.line.wireBytes(Direction::AtoB);
              EXPECT_EQ(wire.substr(wire.size() - 5), "hello");
          },
          false},
-        {"it stayed open without trouble", [](LossBench& b) { b.sched.advance(classComm::kLossSettleMs); }, true},
+        {"it stayed open without trouble", [](LossRig& b) { b.sched.advance(classComm::kLossSettleMs); }, true},
         {"it was open a little less than that, quiet",
-         [](LossBench& b) { b.sched.advance(classComm::kLossSettleMs - 200); }, false},
+         [](LossRig& b) { b.sched.advance(classComm::kLossSettleMs - 200); }, false},
         {"it was closed and opened again in between, quiet",
-         [](LossBench& b) {
+         [](LossRig& b) {
              b.sched.advance(classComm::kLossSettleMs - 500);
              b.primary->CloseCommPort();
              EXPECT_TRUE(b.primary->OpenCommPort());
@@ -192,7 +192,7 @@ TEST(PortLoss, ADeviceThatCameBackIsToldLostAgainOnlyOnceItProvedUsable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LossBench b;
+        LossRig b;
         b.line.a().unplug();
         b.line.a().plugIn();
         ASSERT_TRUE(b.primary->OpenCommPort());

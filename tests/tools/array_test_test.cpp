@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fake_window_services.h"
-#include "tools/tools_bench.h"
+#include "tools/tools_rig.h"
 
 namespace k45::test {
 namespace {
@@ -47,13 +47,13 @@ struct RecordingArrayView : ArrayTestView {
     void SetRunning(bool r) override { running = r; }
 };
 
-class ArrayBench : public ToolsBench {
+class ArrayRig : public ToolsRig {
 protected:
     ArrayTestEngine engine{Links()};
     RecordingArrayView view;
 };
 
-TEST_F(ArrayBench, BinaryPatternArrivesInAHexTerminalNumberedAcrossArrays) {
+TEST_F(ArrayRig, BinaryPatternArrivesInAHexTerminalNumberedAcrossArrays) {
     RecordingTerminalView hexView;
     TerminalCore hex(Links(), terminalHexSecondary, counters);
     hex.Load(hexView);
@@ -77,7 +77,7 @@ TEST_F(ArrayBench, BinaryPatternArrivesInAHexTerminalNumberedAcrossArrays) {
     EXPECT_EQ(hexView.rx, expected);
 }
 
-TEST_F(ArrayBench, StopsWhenTheCountIsReachedAndNumbersTextPackets) {
+TEST_F(ArrayRig, StopsWhenTheCountIsReachedAndNumbersTextPackets) {
     engine.setSettings({.dataTypeIndex = arrayAsciiPattern, .savedPacketsPerArray = 2, .packetsToSend = 5});
     engine.Load(view);
     engine.Start();
@@ -89,7 +89,7 @@ TEST_F(ArrayBench, StopsWhenTheCountIsReachedAndNumbersTextPackets) {
     EXPECT_FALSE(view.running);
 }
 
-TEST_F(ArrayBench, PacketsPerArrayAreLimitedByTheType) {
+TEST_F(ArrayRig, PacketsPerArrayAreLimitedByTheType) {
     engine.setSettings({.savedPacketsPerArray = 300});
     engine.Load(view);
     EXPECT_EQ(view.perArray, 70);
@@ -101,7 +101,7 @@ TEST_F(ArrayBench, PacketsPerArrayAreLimitedByTheType) {
     EXPECT_EQ(view.perArray, 1);
 }
 
-TEST_F(ArrayBench, RandomDataHasNoZeroAndNoNumber) {
+TEST_F(ArrayRig, RandomDataHasNoZeroAndNoNumber) {
     engine.setSettings({.dataTypeIndex = arrayRandomBinary, .savedPacketsPerArray = 256, .packetsToSend = 512});
     engine.Load(view);
     engine.Start();
@@ -111,7 +111,7 @@ TEST_F(ArrayBench, RandomDataHasNoZeroAndNoNumber) {
     EXPECT_EQ(wire.find('\0'), std::string::npos);
 }
 
-TEST_F(ArrayBench, ADelayPacesTheArraysFromStart) {
+TEST_F(ArrayRig, ADelayPacesTheArraysFromStart) {
     // 256 bytes (about 0.27 s at 9600 baud) an array, 1.00 S apart
     engine.setSettings({.dataTypeIndex = arrayBinaryPattern, .savedPacketsPerArray = 16, .savedPacketDelay = 4});
     engine.Load(view);
@@ -125,7 +125,7 @@ TEST_F(ArrayBench, ADelayPacesTheArraysFromStart) {
     engine.Stop();
 }
 
-TEST_F(ArrayBench, HeldInTheBackgroundAndWhilePausedThenResumes) {
+TEST_F(ArrayRig, HeldInTheBackgroundAndWhilePausedThenResumes) {
     engine.setSettings({.dataTypeIndex = arrayBinaryPattern});
     engine.Load(view);
     view.pause = true;
@@ -138,7 +138,7 @@ TEST_F(ArrayBench, HeldInTheBackgroundAndWhilePausedThenResumes) {
     engine.Stop();
 }
 
-TEST_F(ArrayBench, AFailedSendStopsTheRunWithThePortsMessageAndCountsNothing) {
+TEST_F(ArrayRig, AFailedSendStopsTheRunWithThePortsMessageAndCountsNothing) {
     engine.Load(view);
     secondary->DeRegisterForAll(&engine);
     primary->DeRegisterForAll(&engine);  // the port closes: no window keeps it open
@@ -153,7 +153,7 @@ TEST_F(ArrayBench, AFailedSendStopsTheRunWithThePortsMessageAndCountsNothing) {
 
 // The marks reach the terminals through the main window, one per array sent, and only in
 // engineering mode with the dribble-bit test ticked.
-TEST_F(ArrayBench, DribbleMarksAreAskedOfTheTerminalsInEngineeringModeOnly) {
+TEST_F(ArrayRig, DribbleMarksAreAskedOfTheTerminalsInEngineeringModeOnly) {
     struct Case {
         bool engineer, dribble;
         std::vector<std::string> marks;

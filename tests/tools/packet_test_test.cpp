@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "serial/port_fixture.h"
-#include "tools/tools_bench.h"
+#include "tools/tools_rig.h"
 
 namespace k45::test {
 namespace {
@@ -121,9 +121,9 @@ struct FrameSpy : CommForm {
     }
 };
 
-class PacketBench : public ToolsBench {
+class PacketRig : public ToolsRig {
 protected:
-    PacketBench() { sched.setWallClock(1768471200); }
+    PacketRig() { sched.setWallClock(1768471200); }
     // Runs until the test has stopped: idle, or a host waiting in its stop-requested mode for
     // a send opportunity that a finished count no longer makes.
     bool RunToIdle(PacketTestEngine& e, std::int64_t limitMs = 600000) {
@@ -133,7 +133,7 @@ protected:
     RecordingPacketView view;
 };
 
-TEST_F(PacketBench, TwoPortsReachAHundredPercentOnACleanLine) {
+TEST_F(PacketRig, TwoPortsReachAHundredPercentOnACleanLine) {
     engine.setSettings({.numberOfPackets = 50, .savedMode = PacketTestMode::TwoPorts, .dataBytesIndex = 4});  // 64 bytes
     engine.Load(view);
     engine.Activate();
@@ -152,7 +152,7 @@ TEST_F(PacketBench, TwoPortsReachAHundredPercentOnACleanLine) {
     EXPECT_EQ(engine.remoteReplyOpcode(), 200);
 }
 
-TEST_F(PacketBench, TwoPortsCountLossesOnALossyLine) {
+TEST_F(PacketRig, TwoPortsCountLossesOnALossyLine) {
     engine.setSettings({.numberOfPackets = 40, .savedMode = PacketTestMode::TwoPorts, .dataBytesIndex = 4});
     engine.Load(view);
     engine.Activate();
@@ -173,7 +173,7 @@ TEST_F(PacketBench, TwoPortsCountLossesOnALossyLine) {
     EXPECT_NE(view.percents[2], "100.000 %");
 }
 
-TEST_F(PacketBench, HostAndRemoteOnTwoComputers) {
+TEST_F(PacketRig, HostAndRemoteOnTwoComputers) {
     // The remote computer's primary port is end B; its secondary port goes nowhere.
     NullModemPair spareCable{sched};
     auto spareTables = std::make_unique<RxMessageTables>();
@@ -201,7 +201,7 @@ TEST_F(PacketBench, HostAndRemoteOnTwoComputers) {
     EXPECT_EQ(remote.testMode(), PacketTestMode::Idle);
 }
 
-TEST_F(PacketBench, YCableAndOneWayGetTheirOwnPacketsBack) {
+TEST_F(PacketRig, YCableAndOneWayGetTheirOwnPacketsBack) {
     for (PacketTestMode mode : {PacketTestMode::YCable, PacketTestMode::OneWay}) {
         SCOPED_TRACE(static_cast<int>(mode));
         NullModemPair loop{sched};
@@ -222,7 +222,7 @@ TEST_F(PacketBench, YCableAndOneWayGetTheirOwnPacketsBack) {
     }
 }
 
-TEST_F(PacketBench, AReplyCountsOnlyWhenAsLongAsThePacketAndEqual) {
+TEST_F(PacketRig, AReplyCountsOnlyWhenAsLongAsThePacketAndEqual) {
     flags.engineerMode = true;
     engine.setSettings({.numberOfPackets = 0, .savedMode = PacketTestMode::Host});
     engine.Load(view);
@@ -245,7 +245,7 @@ TEST_F(PacketBench, AReplyCountsOnlyWhenAsLongAsThePacketAndEqual) {
     engine.Pause();
 }
 
-TEST_F(PacketBench, AsciiModeLettersRunAToZAndAgain) {
+TEST_F(PacketRig, AsciiModeLettersRunAToZAndAgain) {
     flags.engineerMode = true;
     FrameSpy spy;
     engine.setSettings({.numberOfPackets = 27, .savedMode = PacketTestMode::OneWay});
@@ -263,7 +263,7 @@ TEST_F(PacketBench, AsciiModeLettersRunAToZAndAgain) {
     secondary->DeRegisterForAll(&spy);
 }
 
-TEST_F(PacketBench, InTheBackgroundTheHostWaitsAndTheRemoteCountsWithoutAnswering) {
+TEST_F(PacketRig, InTheBackgroundTheHostWaitsAndTheRemoteCountsWithoutAnswering) {
     engine.setSettings({.numberOfPackets = 10, .savedMode = PacketTestMode::TwoPorts});
     engine.Load(view);
     engine.Activate();
@@ -285,7 +285,7 @@ TEST_F(PacketBench, InTheBackgroundTheHostWaitsAndTheRemoteCountsWithoutAnswerin
 
 // An unplugged adapter under a running test: the port object's one box, then the test stands
 // still with the counts of the moment of the loss; nothing more is sent into the closed port.
-TEST_F(PacketBench, ALostPortStopsTheTestWithOneMessageAndItsCountsKept) {
+TEST_F(PacketRig, ALostPortStopsTheTestWithOneMessageAndItsCountsKept) {
     struct Case {
         const char* what;
         PacketTestMode mode;
@@ -345,7 +345,7 @@ TEST_F(PacketBench, ALostPortStopsTheTestWithOneMessageAndItsCountsKept) {
 // whatever order the two losses, the boxes (which run the event loop while they are up) and
 // the test's reopen attempts come, also when a device opens again for a moment and fails at
 // once. The test ends paused with its counts.
-TEST_F(PacketBench, ThePairRemovedUnderATwoPortTestTellsEachPortsLossOnce) {
+TEST_F(PacketRig, ThePairRemovedUnderATwoPortTestTellsEachPortsLossOnce) {
     struct Rig {
         NullModemPair& line;
         NestingDialogs& boxes;
@@ -429,7 +429,7 @@ TEST_F(PacketBench, ThePairRemovedUnderATwoPortTestTellsEachPortsLossOnce) {
     }
 }
 
-TEST_F(PacketBench, SweepRunsDelayMajorAndTheFileListsByPacketSize) {
+TEST_F(PacketRig, SweepRunsDelayMajorAndTheFileListsByPacketSize) {
     flags.engineerMode = true;
     engine.setSettings({.savedMode = PacketTestMode::TwoPorts});
     engine.Load(view);
@@ -481,7 +481,7 @@ TEST_F(PacketBench, SweepRunsDelayMajorAndTheFileListsByPacketSize) {
     secondary->DeRegisterForAll(&spy);
 }
 
-TEST_F(PacketBench, SaveAppendsOnNoAndWritesNothingOnCancel) {
+TEST_F(PacketRig, SaveAppendsOnNoAndWritesNothingOnCancel) {
     engine.setSettings({.numberOfPackets = 2, .savedMode = PacketTestMode::TwoPorts});
     engine.Load(view);
     engine.Activate();

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/tools_bench.h"
+#include "tools/tools_rig.h"
 
 namespace k45::test {
 namespace {
 
 struct Listener : CommForm {};
 
-TEST_F(ToolsBench, PortStatisticsFollowTrafficAndLines) {
+TEST_F(ToolsRig, PortStatisticsFollowTrafficAndLines) {
     PortStatsSnapshot closed = ReadPortStats(*secondary, false);
     EXPECT_EQ(closed.caption, "Secondary Port - Com2");
     EXPECT_FALSE(closed.open);
@@ -59,13 +59,13 @@ struct RecordingPortTestView : PortTestView {
     }
 };
 
-class PortTestBench : public ToolsBench {
+class PortTestRig : public ToolsRig {
 protected:
     PortTestEngine engine{Links()};
     RecordingPortTestView view;
 };
 
-TEST_F(PortTestBench, OpeningSwitchesTheLinesOffAndShowsTheModes) {
+TEST_F(PortTestRig, OpeningSwitchesTheLinesOffAndShowsTheModes) {
     CommSettings comm = primary->settings();
     comm.txModeValue = 3;
     primary->setSettings(comm);
@@ -93,7 +93,7 @@ TEST_F(PortTestBench, OpeningSwitchesTheLinesOffAndShowsTheModes) {
         EXPECT_EQ(PortTestModeIndex(c.mode), c.index) << c.mode;
 }
 
-TEST_F(PortTestBench, ContinuousTogglingAlternatesTheLineAndStepsThePanel) {
+TEST_F(PortTestRig, ContinuousTogglingAlternatesTheLineAndStepsThePanel) {
     engine.Load(view);
     engine.Activate();
     engine.SetToggleDelay(0.25);
@@ -122,7 +122,7 @@ TEST_F(PortTestBench, ContinuousTogglingAlternatesTheLineAndStepsThePanel) {
     EXPECT_FALSE(secondary->GetDTR());
 }
 
-TEST_F(PortTestBench, ASinglePulseInvertsTheLineForTheDelayOnATimer) {
+TEST_F(PortTestRig, ASinglePulseInvertsTheLineForTheDelayOnATimer) {
     engine.Load(view);
     engine.Activate();
     engine.LineBoxClicked(primaryDtr, true);
@@ -141,7 +141,7 @@ TEST_F(PortTestBench, ASinglePulseInvertsTheLineForTheDelayOnATimer) {
     EXPECT_FALSE(secondary->GetRTS());
 }
 
-TEST_F(PortTestBench, DelayLimitsAndTheDotDrawingOnATimer) {
+TEST_F(PortTestRig, DelayLimitsAndTheDotDrawingOnATimer) {
     engine.Load(view);
     engine.SetToggleDelay(0.001);
     EXPECT_EQ(engine.toggleIntervalMs(), 1);

@@ -12,12 +12,12 @@
 #include "platform/local_link.h"
 #include "serial/dmp_codec.h"
 #include "serial/srecord_codec.h"
-#include "tools/tools_bench.h"
+#include "tools/tools_rig.h"
 
 namespace k45::test {
 namespace {
 
-class TerminalBench : public ToolsBench {
+class TerminalRig : public ToolsRig {
 protected:
     // A terminal of `kind` on its port, loaded.
     std::unique_ptr<TerminalCore> Open(std::int32_t kind, RecordingTerminalView& view, LocalLinks* links = nullptr) {
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(TerminalBench, AsciiSendsByTheMappedModeOfThePort) {
+TEST_F(TerminalRig, AsciiSendsByTheMappedModeOfThePort) {
     struct Case {
         std::int32_t portMode;
         std::string entry;
@@ -79,7 +79,7 @@ TEST_F(TerminalBench, AsciiSendsByTheMappedModeOfThePort) {
     }
 }
 
-TEST_F(TerminalBench, PacketNumbersCountSentLinesAndWrap) {
+TEST_F(TerminalRig, PacketNumbersCountSentLinesAndWrap) {
     RecordingTerminalView view;
     auto t = Open(terminalTextPrimary, view);
     t->SetPacketNumbers(true);
@@ -91,7 +91,7 @@ TEST_F(TerminalBench, PacketNumbersCountSentLinesAndWrap) {
     EXPECT_EQ(view.tx, "\r\n000 a\r\n001 b\r\n999 c\r\n000 d");
 }
 
-TEST_F(TerminalBench, HexSendsFramesInTheSyncEscapeModesAndNumbersBlocksOtherwise) {
+TEST_F(TerminalRig, HexSendsFramesInTheSyncEscapeModesAndNumbersBlocksOtherwise) {
     RecordingTerminalView view;
     CommSettings comm = primary->settings();
     comm.txModeValue = 0;
@@ -123,7 +123,7 @@ TEST_F(TerminalBench, HexSendsFramesInTheSyncEscapeModesAndNumbersBlocksOtherwis
 
 // A line too long for one frame of a sync/escape mode is refused with a reason, not dropped in
 // silence; the limit follows the port's data bits and length field.
-TEST_F(TerminalBench, AHexLineTooLongForOneFrameIsRefusedWithAMessage) {
+TEST_F(TerminalRig, AHexLineTooLongForOneFrameIsRefusedWithAMessage) {
     struct Case {
         const char* what;
         std::int16_t dataBits;
@@ -161,7 +161,7 @@ TEST_F(TerminalBench, AHexLineTooLongForOneFrameIsRefusedWithAMessage) {
 
 // An ASCII line too long for one S-record is refused with the limit and its length; nothing
 // goes out and nothing is echoed. The limit is one byte less where the data run past FFFF.
-TEST_F(TerminalBench, AnSRecordLineTooLongForOneRecordIsRefusedWithAMessage) {
+TEST_F(TerminalRig, AnSRecordLineTooLongForOneRecordIsRefusedWithAMessage) {
     struct Case {
         const char* address;
         int limit;
@@ -193,7 +193,7 @@ TEST_F(TerminalBench, AnSRecordLineTooLongForOneRecordIsRefusedWithAMessage) {
     }
 }
 
-TEST_F(TerminalBench, TerminalToTerminalInAsciiAndHex) {
+TEST_F(TerminalRig, TerminalToTerminalInAsciiAndHex) {
     RecordingTerminalView sendView, recvView;
     auto sender = Open(terminalTextPrimary, sendView);
     auto receiver = Open(terminalTextSecondary, recvView);
@@ -214,7 +214,7 @@ TEST_F(TerminalBench, TerminalToTerminalInAsciiAndHex) {
     for (const auto& a : hexRecv.appends) EXPECT_EQ(a.kind, RxAppendKind::hex);
 }
 
-TEST_F(TerminalBench, PauseDropsEverythingUntilCleared) {
+TEST_F(TerminalRig, PauseDropsEverythingUntilCleared) {
     RecordingTerminalView sendView, recvView;
     auto sender = Open(terminalTextPrimary, sendView);
     auto receiver = Open(terminalTextSecondary, recvView);
@@ -232,7 +232,7 @@ TEST_F(TerminalBench, PauseDropsEverythingUntilCleared) {
     EXPECT_EQ(recvView.rx, "kept\r\n|");
 }
 
-TEST_F(TerminalBench, DmpAndSRecordSwitchesExcludeEachOtherAndSetThePort) {
+TEST_F(TerminalRig, DmpAndSRecordSwitchesExcludeEachOtherAndSetThePort) {
     flags.productionMode = true;
     CommSettings comm = secondary->settings();
     comm.dmpBaudRate = 19200;
@@ -260,7 +260,7 @@ TEST_F(TerminalBench, DmpAndSRecordSwitchesExcludeEachOtherAndSetThePort) {
     EXPECT_EQ(view.rx, "\r\nR8 00 00 ");  // an acknowledgement carries no data
 }
 
-TEST_F(TerminalBench, DmpFramesShowNumberedLinesOnAnAsciiTerminal) {
+TEST_F(TerminalRig, DmpFramesShowNumberedLinesOnAnAsciiTerminal) {
     flags.productionMode = true;
     RecordingTerminalView view;
     auto t = Open(terminalTextSecondary, view);
@@ -276,7 +276,7 @@ TEST_F(TerminalBench, DmpFramesShowNumberedLinesOnAnAsciiTerminal) {
     EXPECT_EQ(counters.terminalRxCount, 0);
 }
 
-TEST_F(TerminalBench, TheModeFlagsDecideTheSwitchesOffered) {
+TEST_F(TerminalRig, TheModeFlagsDecideTheSwitchesOffered) {
     struct Case {
         bool engineer, production, debug;
         std::int32_t kind;
@@ -300,7 +300,7 @@ TEST_F(TerminalBench, TheModeFlagsDecideTheSwitchesOffered) {
     }
 }
 
-TEST_F(TerminalBench, F12AddsThePatternOnlyInEngineeringMode) {
+TEST_F(TerminalRig, F12AddsThePatternOnlyInEngineeringMode) {
     TerminalCore t(Links(), terminalHexPrimary, counters);
     EXPECT_EQ(t.F12Text(), "");
     flags.engineerMode = true;
@@ -375,7 +375,7 @@ struct FakeLinks : LocalLinks {
     Client* client = nullptr;
 };
 
-TEST_F(TerminalBench, InitiatingTerminalForwardsItsLinesToThePartnerInsteadOfThePort) {
+TEST_F(TerminalRig, InitiatingTerminalForwardsItsLinesToThePartnerInsteadOfThePort) {
     FakeLinks links;
     links.partners["Quendix|EngTerminal"] = kPartner;
     RecordingTerminalView view;
@@ -399,7 +399,7 @@ TEST_F(TerminalBench, InitiatingTerminalForwardsItsLinesToThePartnerInsteadOfThe
     EXPECT_FALSE(t->destinationLinked());
 }
 
-TEST_F(TerminalBench, NoPartnerLeavesTheSwitchTickedAndTheLinesGoToThePort) {
+TEST_F(TerminalRig, NoPartnerLeavesTheSwitchTickedAndTheLinesGoToThePort) {
     FakeLinks links;
     RecordingTerminalView view;
     auto t = Open(terminalTextPrimary, view, &links);
@@ -408,7 +408,7 @@ TEST_F(TerminalBench, NoPartnerLeavesTheSwitchTickedAndTheLinesGoToThePort) {
     EXPECT_EQ(Sent("plain", view, *t), "plain\r\n");
 }
 
-TEST_F(TerminalBench, AnsweringTerminalLinksFromCommandsOnlyAndSendsValuesAsData) {
+TEST_F(TerminalRig, AnsweringTerminalLinksFromCommandsOnlyAndSendsValuesAsData) {
     FakeLinks links;
     links.partners["Quendix|EngTerminal"] = kPartner;
     RecordingTerminalView view;
@@ -456,7 +456,7 @@ TEST_F(TerminalBench, AnsweringTerminalLinksFromCommandsOnlyAndSendsValuesAsData
 
 // Only the partner's own connection to our topic ends the link, in either role; another
 // program's connection that closes (also for a bad message) changes nothing.
-TEST_F(TerminalBench, OnlyThePartnersConnectionEndsTheLink) {
+TEST_F(TerminalRig, OnlyThePartnersConnectionEndsTheLink) {
     for (const bool initiating : {true, false}) {
         SCOPED_TRACE(initiating ? "initiating" : "answering");
         FakeLinks links;
@@ -487,7 +487,7 @@ TEST_F(TerminalBench, OnlyThePartnersConnectionEndsTheLink) {
 }
 
 // Keys of a command that linked nothing go with the connection that sent them, not another's.
-TEST_F(TerminalBench, KeysThatLinkedNothingGoWithTheirOwnConnection) {
+TEST_F(TerminalRig, KeysThatLinkedNothingGoWithTheirOwnConnection) {
     FakeLinks links;
     RecordingTerminalView view;
     auto t = Open(terminalTextSecondary, view, &links);

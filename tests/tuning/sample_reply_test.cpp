@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "radio/radio_codes.h"
 #include "programming/radio_off.h"
 #include "tuning/tune_dialogue.h"
@@ -45,7 +45,7 @@ struct Pacing {
     int gapMs;                 // between the records
 };
 
-class SampleReply : public ProgrammingBench {
+class SampleReply : public ProgrammingRig {
 protected:
     SampleReply() {
         AppState& st = ctx.state;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "params/diag_parsers.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "programming/radio_exchange.h"
 #include "programming/radio_off.h"
 #include "radio/cal_tables.h"

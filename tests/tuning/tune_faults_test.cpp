@@ -55,7 +55,7 @@ std::optional<std::vector<int>> IntactBody(const std::string& record) {
 }
 
 // A tune record that keys the transmitter: the transmit bit of the synthesizer's first register,
-// which the record carries mirrored in its last synthesizer byte (the SA7026 of the bench's
+// which the record carries mirrored in its last synthesizer byte (the SA7026 of the rig's
 // radio; the scenarios check it against the records they know to be keyed).
 bool KeyedTuneRecord(const std::string& line) {
     if (line.rfind("T1", 0) != 0) return false;
@@ -142,7 +142,7 @@ struct Shown {
 };
 
 // Counts the modem's records as the port hands them over, before the window gets each (it is
-// registered first), and lets the bench look at the window between two of them.
+// registered first), and lets the rig look at the window between two of them.
 struct RecordCounter : CommForm {
     int handled = 0;
     std::function<void()> before;
@@ -323,7 +323,7 @@ void ReadingsFromTheirOwnAnswer(const Wire& wire, const std::vector<Reading>& re
     }
 }
 
-// ---- the bench
+// ---- the rig
 
 class TuneFaults : public TuneGiveUp {
 protected:
@@ -465,7 +465,7 @@ protected:
         std::size_t next = 0;
         for (std::size_t i = 0; i < answers.size(); ++i)
             if (answers[i] && next < sent.size()) wire[i].answer = sent[next++];
-        EXPECT_EQ(next, sent.size()) << "answers the bench cannot place\n" << Dump(wire);
+        EXPECT_EQ(next, sent.size()) << "answers the rig cannot place\n" << Dump(wire);
         return wire;
     }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Tune Radio dialogue on the dialogue bench: the dialogue, the port object, the null-modem
+// The Tune Radio dialogue on the dialogue rig: the dialogue, the port object, the null-modem
 // cable and the simulated modem in virtual time; its window, the reader, read/write and DAC
 // windows are stand-ins that record what they are asked and answer after a moment.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "radio/tune_math.h"
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_print.h"
@@ -77,7 +77,7 @@ struct FakeParameterWindows {
     }
 };
 
-class TuneRun : public ProgrammingBench {
+class TuneRun : public ProgrammingRig {
 protected:
     TuneRun() {
         AppState& st = ctx.state;

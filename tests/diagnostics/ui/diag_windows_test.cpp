@@ -21,7 +21,7 @@
 #include <QTableView>
 #include <cstdlib>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "diagnostics/ui/diag_filt_window.h"
 #include "diagnostics/ui/diag_test_window.h"
 #include "diagnostics/ui/link_test_window.h"
@@ -44,7 +44,7 @@ void Screenshot(QWidget& w, const char* name) {
     }
 }
 
-class DiagWindows : public DiagBench {
+class DiagWindows : public DiagRig {
 protected:
     DiagWindows() {
         settings->alarmLimits = DefaultAlarmLimits();

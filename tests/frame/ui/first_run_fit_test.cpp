@@ -10,7 +10,7 @@
 #include <QScrollBar>
 
 #include "wiring/tool_window_ids.h"
-#include "program_bench.h"
+#include "program_rig.h"
 
 namespace k45::test {
 namespace {

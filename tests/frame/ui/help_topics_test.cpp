@@ -21,7 +21,7 @@
 #include "frame/ui/help_routines.h"
 #include "frame/ui/help_topics.h"
 #include "platform/qt/qt_help_viewer.h"
-#include "program_bench.h"
+#include "program_rig.h"
 #include "programming/ui/rad_specs_window.h"
 
 namespace k45::test {

@@ -1,4 +1,4 @@
-// The whole program on the bench: the main window with every tool window that exists, its
+// The whole program on its rig: the main window with every tool window that exists, its
 // primary port on a null-modem cable to a simulated modem, driven from the tool bar.
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 
 #include "wiring/tool_window_ids.h"
 #include "params/modem_defaults.h"
-#include "program_bench.h"
+#include "program_rig.h"
 
 namespace k45::test {
 namespace {
 
-class ProgramOnTheBench : public ProgramWithModem {
+class ProgramInUse : public ProgramWithModem {
 protected:
     // The modem's channel 1 also differs from the program's defaults.
     void StartWithModem() {
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(ProgramOnTheBench, ToolBarReadBringsTheModemsParametersIntoTheProgram) {
+TEST_F(ProgramInUse, ToolBarReadBringsTheModemsParametersIntoTheProgram) {
     StartWithModem();
     Press("Read");
     ASSERT_TRUE(scheduler.advanceUntil([&] { return ctx.state.mainParameters.serialNumber == 123456; }, 20000, 5));
@@ -47,7 +47,7 @@ TEST_F(ProgramOnTheBench, ToolBarReadBringsTheModemsParametersIntoTheProgram) {
     EXPECT_TRUE(dialogs.boxes.empty());  // the tool-bar read shows no completion box
 }
 
-TEST_F(ProgramOnTheBench, ToolBarWriteProgramsTheEditedParameters) {
+TEST_F(ProgramInUse, ToolBarWriteProgramsTheEditedParameters) {
     StartWithModem();
     ctx.state.mainParameters.comment = "Written from the bench";
     Press("Write");
@@ -70,7 +70,7 @@ TEST_F(ProgramOnTheBench, ToolBarWriteProgramsTheEditedParameters) {
     EXPECT_EQ(modem->programmed.size(), 14u);
 }
 
-TEST_F(ProgramOnTheBench, ParmsOpensTheEditorInsideTheMainWindow) {
+TEST_F(ProgramInUse, ParmsOpensTheEditorInsideTheMainWindow) {
     StartWithModem();
     win->resize(1000, 720);
     Press("Parms");

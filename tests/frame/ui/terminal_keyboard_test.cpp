@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 
 #include "wiring/tool_window_ids.h"
-#include "program_bench.h"
+#include "program_rig.h"
 #include "tools/ui/terminal_window.h"
 
 namespace k45::test {

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "base/converters.h"
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "production/cal_views.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/power_cal.h"
 #include "production/rssi_cal.h"
 
 namespace k45::test {
 namespace {
 
-class SimulatorLink : public DiagBench {
+class SimulatorLink : public DiagRig {
 protected:
     static constexpr std::uint32_t kMasterId = 4711;
     static constexpr std::int16_t kRssi = 120, kTemp = 25, kFwdPwr = 77;
@@ -76,11 +76,11 @@ protected:
         ExpectParametersFromTheSimulator(dlg.panelParameters());
     }
 
-    BenchReaderView readerView;
+    RigReaderView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    BenchRdWrView rdwrView;
+    RigRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
-    BenchHost host{reader, rdwr};
+    RigHost host{reader, rdwr};
 };
 
 TEST_F(SimulatorLink, PowerCalKeysTheRadioAndTakesAPointFromTheSimulatorsAnswers) {

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "frame/ui/program_bench.h"
+#include "frame/ui/program_rig.h"
 #include "production/ui/eng_test_window.h"
 #include "production/ui/prod_test_window.h"
 #include "production/ui/user_test_window.h"

@@ -9,7 +9,7 @@
 #include <QMdiSubWindow>
 
 #include "wiring/tool_window_ids.h"
-#include "frame/ui/program_bench.h"
+#include "frame/ui/program_rig.h"
 
 namespace k45::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/ui/eng_test_window.h"
 #include "production/ui/panel_main_frame.h"
 #include "production/ui/prod_test_window.h"
@@ -30,7 +30,7 @@ void TypeOver(NumBox* box, const QString& text) {
     for (QChar c : text) Key(box, c == u'-' ? static_cast<int>(Qt::Key_Minus) : static_cast<int>(c.unicode()), QString(c));
 }
 
-class DirectAdjust : public PanelBench {
+class DirectAdjust : public PanelRig {
 protected:
     DirectAdjust() {
         ctx.mainFrame = &frame;

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 
 namespace k45::test {
 

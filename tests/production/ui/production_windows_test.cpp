@@ -14,7 +14,7 @@
 #include <QMimeData>
 
 #include "base/converters.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/ui/eng_test_window.h"
 #include "production/ui/panel_main_frame.h"
 #include "production/ui/power_cal_window.h"
@@ -48,7 +48,7 @@ bool Drop(NumBox* source, NumBox* target) {
     return drop.isAccepted();
 }
 
-class ProductionWindows : public PanelBench {
+class ProductionWindows : public PanelRig {
 protected:
     ProductionWindows() {
         ctx.mainFrame = &frame;

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/qt_local_link.h"
-#include "production/panel_bench.h"
+#include "production/panel_rig.h"
 #include "production/ui/panel_main_frame.h"
 #include "production/ui/eng_test_window.h"
 #include "programming/ui/parms_get_current_window.h"
@@ -16,7 +16,7 @@
 namespace k45::test {
 namespace {
 
-class RemoteLink : public PanelBench {
+class RemoteLink : public PanelRig {
 protected:
     RemoteLink() {
         ctx.mainFrame = &frame;

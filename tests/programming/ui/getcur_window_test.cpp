@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "programming/ui/parms_get_current_window.h"
-#include "programming/window_bench.h"
+#include "programming/window_rig.h"
 
 namespace k45::test {
 namespace {
 
-class GetCurrentWindow : public ProgrammingBench {
+class GetCurrentWindow : public ProgrammingRig {
 protected:
     GetCurrentWindow() {
         mainFrame.active = &win;

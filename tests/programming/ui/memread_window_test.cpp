@@ -7,13 +7,13 @@
 
 #include "base/hex_text.h"
 #include "programming/ui/mem_read_window.h"
-#include "programming/window_bench.h"
+#include "programming/window_rig.h"
 #include "ui/num_box.h"
 
 namespace k45::test {
 namespace {
 
-class MemReadWindow : public ProgrammingBench {
+class MemReadWindow : public ProgrammingRig {
 protected:
     MemReadWindow() {
         mainFrame.active = &win;

@@ -8,12 +8,12 @@
 
 #include "programming/dialogue_support.h"
 #include "programming/mem_read.h"
-#include "programming/ui/real_device_bench.h"
+#include "programming/ui/real_device_rig.h"
 
 namespace k45::test {
 namespace {
 
-class RealDeviceLoss : public RealDeviceBench {
+class RealDeviceLoss : public RealDeviceRig {
 protected:
     void SetUp() override {
         link = home.file("ttyK45");
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         mem.Unload();
-        RealDeviceBench::TearDown();
+        RealDeviceRig::TearDown();
     }
 
     // A modem on a new pseudo-terminal, reached through the device name the settings give.
@@ -43,7 +43,7 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& done, std::int64_t limitMs) {
-        return RealDeviceBench::Pump(*ptyModem, *pty, done, limitMs);
+        return RealDeviceRig::Pump(*ptyModem, *pty, done, limitMs);
     }
     // The far end goes away; the device notices on its own (hang-up on the pseudo-terminal).
     void KillFarEnd() {

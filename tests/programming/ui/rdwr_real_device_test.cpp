@@ -1,23 +1,23 @@
 // A read and a write through the program's real serial device (QSerialPort) on the slave of a
 // pseudo-terminal, with the simulated modem on the master. The bytes travel for real; the
 // dialogue's timers run in virtual time, which moves on only while no byte is on its way.
-#include "programming/ui/real_device_bench.h"
+#include "programming/ui/real_device_rig.h"
 
 namespace k45::test {
 namespace {
 
-class RealDevice : public RealDeviceBench {
+class RealDevice : public RealDeviceRig {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok()) << pty.error();
         home.write("K45MR.ini", "[Com Port Devices]\r\nCom3=" + pty.slavePath() + "\r\n");
-        // The program's primary port on the real device; the cable of the bench stays unused.
+        // The program's primary port on the real device; the cable of the rig stays unused.
         ASSERT_NO_FATAL_FAILURE(OpenRealPort(home.file("K45MR.ini"), 3));
         ptyModem.attach(pty);
         ASSERT_TRUE(ptyModem.loadRecord(ctx.state, modemRecord, kModemStamp));
     }
     bool Pump(const std::function<bool()>& done, std::int64_t limitMs) {
-        return RealDeviceBench::Pump(ptyModem, pty, done, limitMs);
+        return RealDeviceRig::Pump(ptyModem, pty, done, limitMs);
     }
 
     PtyPair pty;

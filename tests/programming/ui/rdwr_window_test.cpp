@@ -14,12 +14,12 @@
 #include "programming/ui/parms_get_current_window.h"
 #include "programming/ui/parms_rd_wr_window.h"
 #include "programming/ui/ver_reqst_window.h"
-#include "programming/window_bench.h"
+#include "programming/window_rig.h"
 
 namespace k45::test {
 namespace {
 
-class RdWrWindow : public ProgrammingBench {
+class RdWrWindow : public ProgrammingRig {
 protected:
     RdWrWindow() { mainFrame.active = &win; }
     ~RdWrWindow() override { win.close(); }

@@ -6,12 +6,12 @@
 
 #include "programming/dialogue_support.h"
 #include "programming/ui/ver_reqst_window.h"
-#include "programming/window_bench.h"
+#include "programming/window_rig.h"
 
 namespace k45::test {
 namespace {
 
-class VerWindow : public ProgrammingBench {
+class VerWindow : public ProgrammingRig {
 protected:
     VerWindow() { mainFrame.active = &win; }
     ~VerWindow() override { win.close(); }

@@ -9,12 +9,12 @@
 
 #include "wiring/tool_window_ids.h"
 #include "support/link_partner/partner_process.h"
-#include "tools_window_bench.h"
+#include "tools_window_rig.h"
 
 namespace k45::test {
 namespace {
 
-class TerminalLink : public ToolWindowBench {
+class TerminalLink : public ToolWindowRig {
 protected:
     TerminalLink() {
         ctx.state.productionMode = true;

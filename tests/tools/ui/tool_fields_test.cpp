@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "wiring/tool_window_ids.h"
-#include "tools_window_bench.h"
+#include "tools_window_rig.h"
 #include "ui/num_box.h"
 #include "ui/num_box_drop.h"
 
@@ -25,7 +25,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) 
     QCoreApplication::sendEvent(w, &release);
 }
 
-class ToolFields : public ToolWindowBench {
+class ToolFields : public ToolWindowRig {
 protected:
     formHexText& OpenActive(ToolWindow slot) {
         auto& t = Open<formHexText>(slot);

@@ -19,13 +19,13 @@
 #include "wiring/tool_window_ids.h"
 #include "support/fake_window_services.h"
 #include "support/keyboard_reach.h"
-#include "tools_window_bench.h"
+#include "tools_window_rig.h"
 #include "ui/num_box.h"
 
 namespace k45::test {
 namespace {
 
-using ToolWindows = ToolWindowBench;
+using ToolWindows = ToolWindowRig;
 
 TEST_F(ToolWindows, EveryToolWindowIsRegisteredAndTheTerminalsKnowTheirKind) {
     for (ToolWindow w : {ToolWindow::formTextPrimary, ToolWindow::formTextSecondary, ToolWindow::formHexPrimary,

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "wiring/tool_window_ids.h"
-#include "frame/ui/program_bench.h"
+#include "frame/ui/program_rig.h"
 #include "programming/ui/dac_vals_window.h"
 #include "support/mdi_front.h"
 #include "tuning/tune_print.h"

@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "frame/ui/program_bench.h"
+#include "frame/ui/program_rig.h"
 #include "params/data_file.h"
 #include "params/modem_defaults.h"
 #include "params/startup_defaults.h"
@@ -493,7 +493,7 @@ TEST_P(TuneLeavesTheModem, EndsTheTestModeOnThePortTheWindowUsed) {
         return;
     }
     // The window stays, no longer transmitting: back on the step that keys, it polls its port
-    // (in this bench the port object keeps its cable across the swap) and keys nothing.
+    // (in this rig the port object keeps its cable across the swap) and keys nothing.
     StepIs(TuneStep::TcxoReady, TuneTest::Tcxo, 1);
     EXPECT_FALSE(Dlg().transmitSelected());
     ASSERT_GT(modem->received.size(), seen);
@@ -522,7 +522,7 @@ TEST_P(TuneLeavesALostPort, TellsThatTheUnkeyCouldNotBeSent) {
         CloseByBox();
     } else {
         // The primary port should be open, so the swap opens it on Com 2's device, which this
-        // bench does not have.
+        // rig does not have.
         dialogs.expectBox("Could Not Open Com Port 2\r\nNo such file or directory");
         win->action("menuUtilsSwapPorts")->trigger();
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "radio/tune_math.h"
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_run.h"
@@ -15,7 +15,7 @@
 namespace k45::test {
 namespace {
 
-class TuneWithSimulator : public DiagBench {
+class TuneWithSimulator : public DiagRig {
 protected:
     TuneWithSimulator() {
         TuneWindowSettings settings;

@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <cstdlib>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "support/keyboard_reach.h"
 #include "tuning/ui/prod_freqs_window.h"
 #include "tuning/ui/tune_window.h"
@@ -33,7 +33,7 @@ void Screenshot(QWidget& w, const char* name) {
     }
 }
 
-class TuneWindowTest : public ProgrammingBench {
+class TuneWindowTest : public ProgrammingRig {
 protected:
     TuneWindowTest() { ini = home.file("K45MR.ini"); }
     std::string ini;
@@ -182,7 +182,7 @@ TEST_F(TuneWindowTest, EveryStepScreenFitsTheWindowAndTabReachesEveryControl) {
     win.close();
 }
 
-class ProdFreqsTest : public ProgrammingBench {
+class ProdFreqsTest : public ProgrammingRig {
 protected:
     ProdFreqsTest() {
         ctx.state.testParameters = ctx.state.testDefaults;

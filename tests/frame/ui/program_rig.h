@@ -1,5 +1,5 @@
 #pragma once
-// The whole program on the bench: the main window with every tool window that exists, its
+// The whole program on its rig: the main window with every tool window that exists, its
 // primary port on a null-modem cable to a simulated modem.
 #include <QApplication>
 #include <functional>

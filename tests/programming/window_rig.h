@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the window scenario tests: the dialogue bench, and pictures of the windows
+// The rig of the window scenario tests: the dialogue rig, and pictures of the windows
 // written as PNG files when K45_SCREENSHOT_DIR names a folder.
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 
 namespace k45::test {
 

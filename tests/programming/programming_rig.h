@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the dialogue tests: the program's state with its built-in tables, the primary
+// The rig of the dialogue tests: the program's state with its built-in tables, the primary
 // port object on end A of the null-modem cable, the simulated modem on end B, all in virtual
 // time; a main window and editor windows that record what the dialogues ask of them.
 #include <gtest/gtest.h>
@@ -109,9 +109,9 @@ struct HostWrite {
     std::string bytes;
 };
 
-class ProgrammingBench : public ::testing::Test {
+class ProgrammingRig : public ::testing::Test {
 protected:
-    ProgrammingBench() {
+    ProgrammingRig() {
         AppState& st = ctx.state;
         st.scheduler = &sched;
         st.dialogs = &dialogs;
@@ -140,7 +140,7 @@ protected:
         modem.attach(cable);
         EXPECT_TRUE(modem.loadRecord(st, modemRecord, kModemStamp));
     }
-    ~ProgrammingBench() override { dialogs.verify(); }
+    ~ProgrammingRig() override { dialogs.verify(); }
 
     // Every write of the host, in order.
     std::vector<HostWrite> hostWrites() const {

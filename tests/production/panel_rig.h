@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the panel and calibration dialogues: the programming bench (port, cable,
+// The rig of the panel and calibration dialogues: the programming rig (port, cable,
 // simulated modem, virtual time) with the real current-parameter reader and read/write
 // dialogue behind a host that opens them as the windows do.
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include "production/test_panel.h"
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 #include "serial/modem_commands.h"
 
 namespace k45::test {
 
-struct BenchReaderView : ParmsGetCurrentView {
+struct RigReaderView : ParmsGetCurrentView {
     std::function<void()> onClose;
     bool IsActiveChild() const override { return true; }
     void CloseWindow() override {
@@ -27,7 +27,7 @@ struct BenchReaderView : ParmsGetCurrentView {
     void SetPercent(int) override {}
 };
 
-struct BenchRdWrView : ParmsRdWrView {
+struct RigRdWrView : ParmsRdWrView {
     std::function<void()> onClose;
     bool IsActiveChild() const override { return true; }
     void CloseWindow() override {
@@ -60,9 +60,9 @@ struct QuietPanelView : View {
 };
 
 // The windows around a dialogue: its own, and the reader and the read/write dialogue, which run
-// for real behind the main window's services (PanelBench plugs them in).
-struct BenchHost : PanelHost {
-    BenchHost(ParmsGetCurrentDialogue& r, ParmsRdWrDialogue& w) : reader(r), rdwr(w) {}
+// for real behind the main window's services (PanelRig plugs them in).
+struct RigHost : PanelHost {
+    RigHost(ParmsGetCurrentDialogue& r, ParmsRdWrDialogue& w) : reader(r), rdwr(w) {}
     bool active = true;
     int closes = 0;
     int writes = 0;
@@ -101,9 +101,9 @@ struct BenchHost : PanelHost {
 // Answer forms as test names: their place in the table.
 inline std::string FormName(const ::testing::TestParamInfo<AnswerForm>& i) { return std::to_string(i.index); }
 
-class PanelBench : public ProgrammingBench {
+class PanelRig : public ProgrammingRig {
 protected:
-    PanelBench() {
+    PanelRig() {
         readerView.onClose = [this] { reader.Unload(); };
         rdwrView.onClose = [this] { rdwr.Unload(); };
         mainFrame.reader = [this](ParmsClient& client) { host.StartParameterRead(client); };
@@ -153,11 +153,11 @@ protected:
         return last;
     }
 
-    BenchReaderView readerView;
+    RigReaderView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    BenchRdWrView rdwrView;
+    RigRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
-    BenchHost host{reader, rdwr};
+    RigHost host{reader, rdwr};
 };
 
 }  // namespace k45::test

@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the diagnostics tests: the program's state, the primary port object on end A of
+// The rig of the diagnostics tests: the program's state, the primary port object on end A of
 // the null-modem cable and the secondary port object on end B, with the diagnostics simulator
 // answering on the secondary port, all in virtual time. End B reaches the simulator's port
 // through a device that can put one fault on one line (farEnd.arm).
@@ -92,9 +92,9 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     return r;
 }
 
-class DiagBench : public ::testing::Test {
+class DiagRig : public ::testing::Test {
 protected:
-    DiagBench() {
+    DiagRig() {
         AppState& st = ctx.state;
         st.scheduler = &sched;
         st.dialogs = &dialogs;
@@ -109,7 +109,7 @@ protected:
         pair.fill(ctx.ports);
         sim.SelectPort(true);
     }
-    ~DiagBench() override {
+    ~DiagRig() override {
         sim.DeRegisterAll();
         dialogs.verify();
     }

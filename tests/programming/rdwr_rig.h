@@ -1,10 +1,10 @@
 #pragma once
-// The read/write dialogue on the bench, with a window that records what it is told.
+// The read/write dialogue on its rig, with a window that records what it is told.
 #include <string>
 #include <vector>
 
 #include "programming/parms_rd_wr.h"
-#include "programming/programming_bench.h"
+#include "programming/programming_rig.h"
 
 namespace k45::test {
 
@@ -27,9 +27,9 @@ struct RecordingRdWrView : ParmsRdWrView {
     void SetOkEnabled(bool on) override { okEnabled = on; }
 };
 
-class ReadWriteBench : public ProgrammingBench {
+class ReadWriteRig : public ProgrammingRig {
 protected:
-    ReadWriteBench() { view.onClose = [this] { dlg.Unload(); }; }
+    ReadWriteRig() { view.onClose = [this] { dlg.Unload(); }; }
 
     // As the openers do: autoStart, then the mode, then the window loads and is activated.
     void Open(ParmsMode mode, bool autoStart) {

@@ -1,5 +1,5 @@
 #pragma once
-// The read/write bench with the program's primary port on its real serial device (QSerialPort)
+// The read/write rig with the program's primary port on its real serial device (QSerialPort)
 // and a simulated modem on the far end of a pseudo-terminal. Bytes travel for real; the
 // dialogues' timers run in virtual time.
 #include <gtest/gtest.h>
@@ -15,16 +15,16 @@
 #include <string>
 
 #include "platform/qt/qt_serial_device.h"
-#include "programming/rdwr_bench.h"
+#include "programming/rdwr_rig.h"
 #include "programming/ui/counting_device.h"
 #include "support/pty_pair.h"
 
 namespace k45::test {
 
-class RealDeviceBench : public ReadWriteBench {
+class RealDeviceRig : public ReadWriteRig {
 protected:
     // Puts the primary port on the device the settings file names for portNumber, opened as
-    // the dialogues want it; the bench's own port stays unused until TearDown.
+    // the dialogues want it; the rig's own port stays unused until TearDown.
     void OpenRealPort(const std::string& settingsFile, std::int16_t portNumber) {
         device = std::make_unique<QtSerialDevice>(settingsFile);
         counting = std::make_unique<CountingDevice>(*device);

@@ -19,14 +19,14 @@
 
 #include "wiring/tool_window_ids.h"
 #include "params/modem_defaults.h"
-#include "program_bench.h"
+#include "program_rig.h"
 #include "programming/ui/mdm_times_window.h"
 #include "ui/num_box.h"
 
 namespace k45::test {
 namespace {
 
-class BenchSweep : public ProgramWithModem {
+class ProgramSweep : public ProgramWithModem {
 protected:
     void StartWithModem(bool production = false, bool engineering = false) {
         StartProgramWithModem(production || engineering, production ? "/ProductionTest" : "");
@@ -50,7 +50,7 @@ struct OpenersCase {
 
 void PrintTo(const OpenersCase& c, std::ostream* os) { *os << c.name; }
 
-class BenchOpenTwice : public BenchSweep, public ::testing::WithParamInterface<OpenersCase> {};
+class BenchOpenTwice : public ProgramSweep, public ::testing::WithParamInterface<OpenersCase> {};
 
 TEST_P(BenchOpenTwice, GivesOneWindowEach) {
     const OpenersCase& c = GetParam();
@@ -100,7 +100,7 @@ struct MidDialogueCase {
 
 void PrintTo(const MidDialogueCase& c, std::ostream* os) { *os << c.name; }
 
-class BenchCloseMidDialogue : public BenchSweep, public ::testing::WithParamInterface<MidDialogueCase> {};
+class BenchCloseMidDialogue : public ProgramSweep, public ::testing::WithParamInterface<MidDialogueCase> {};
 
 TEST_P(BenchCloseMidDialogue, StopsCleanlyAndSendsNothingMore) {
     const MidDialogueCase& c = GetParam();
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every window the program has, open together, and the main window closed with them.
-TEST_F(BenchSweep, ClosingWithEveryWindowOpenSavesTheirPlacesAndExitsCleanly) {
+TEST_F(ProgramSweep, ClosingWithEveryWindowOpenSavesTheirPlacesAndExitsCleanly) {
     StartWithModem(true);
     dialogs.answerAllBoxes(MsgAnswer::No);
     for (const char* name : {"menuEditSetup", "menuEditModemTiming", "menuUtilsPort", "menuEditVersion"}) {
@@ -213,7 +213,7 @@ struct FocusedButtonCase {
 
 void PrintTo(const FocusedButtonCase& c, std::ostream* os) { *os << c.name; }
 
-class BenchEnterOnButton : public BenchSweep, public ::testing::WithParamInterface<FocusedButtonCase> {};
+class BenchEnterOnButton : public ProgramSweep, public ::testing::WithParamInterface<FocusedButtonCase> {};
 
 TEST_P(BenchEnterOnButton, PressesTheFocusedButton) {
     const FocusedButtonCase& c = GetParam();
@@ -268,7 +268,7 @@ struct ArrivingRecordCase {
 
 void PrintTo(const ArrivingRecordCase& c, std::ostream* os) { *os << c.name; }
 
-class BenchEditorsOpenWhileTheRecordChanges : public BenchSweep,
+class BenchEditorsOpenWhileTheRecordChanges : public ProgramSweep,
                                               public ::testing::WithParamInterface<ArrivingRecordCase> {};
 
 TEST_P(BenchEditorsOpenWhileTheRecordChanges, OkKeepsTheNewRecord) {
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The ports swapped while the read/write window uses the primary port: the dialogue ends,
 // either done or with its message, and the window goes; nothing keeps sending afterwards.
-TEST_F(BenchSweep, SwappingThePortsInTheMiddleOfAReadEndsItCleanly) {
+TEST_F(ProgramSweep, SwappingThePortsInTheMiddleOfAReadEndsItCleanly) {
     StartWithModem();
     ASSERT_TRUE(win->action("menuUtilsSwapPorts")->isEnabled());
     win->action("toolbarTestRead")->trigger();
@@ -339,7 +339,7 @@ TEST_F(BenchSweep, SwappingThePortsInTheMiddleOfAReadEndsItCleanly) {
 
 // Version Request opened in the middle of a read: both dialogues share the primary port, the
 // read still completes and the version window shows the modem's answer.
-TEST_F(BenchSweep, VersionRequestOpenedDuringAReadLetsBothFinish) {
+TEST_F(ProgramSweep, VersionRequestOpenedDuringAReadLetsBothFinish) {
     StartWithModem();
     win->action("toolbarTestRead")->trigger();
     ASSERT_TRUE(scheduler.advanceUntil([&] { return modem->received.size() >= 2; }, 20000, 1));
@@ -360,7 +360,7 @@ TEST_F(BenchSweep, VersionRequestOpenedDuringAReadLetsBothFinish) {
 
 // Edit > Paste of text no box can hold (letters, line breaks, a sign, too many digits, a value
 // beyond the maximum) leaves every numeric box of both editors as it was, and OK keeps the record.
-TEST_F(BenchSweep, PastedTextThatNoBoxCanHoldIsRefused) {
+TEST_F(ProgramSweep, PastedTextThatNoBoxCanHoldIsRefused) {
     StartWithModem(true);
     dialogs.answerAllBoxes(MsgAnswer::OK);
     const ModemParameters before = ctx.state.mainParameters;
@@ -400,7 +400,7 @@ TEST_F(BenchSweep, PastedTextThatNoBoxCanHoldIsRefused) {
 
 // A data file opened in the middle of programming: the modem gets the whole record the write
 // started with, not a mix, and the program keeps the opened file.
-TEST_F(BenchSweep, DataFileOpenedWhileProgrammingDoesNotMixIntoTheWrite) {
+TEST_F(ProgramSweep, DataFileOpenedWhileProgrammingDoesNotMixIntoTheWrite) {
     StartWithModem();
     dialogs.expectBox("Programming Complete!");
     ctx.state.mainParameters.comment = "Being written";
@@ -433,7 +433,7 @@ TEST_F(BenchSweep, DataFileOpenedWhileProgrammingDoesNotMixIntoTheWrite) {
 
 // Closing with an out-of-range frequency typed in the open editor and Yes to saving: the
 // editor says what is wrong, its box gets the focus and the program stays open with the edit.
-TEST_F(BenchSweep, ClosingWithABadFrequencyTypedKeepsTheProgramOpen) {
+TEST_F(ProgramSweep, ClosingWithABadFrequencyTypedKeepsTheProgramOpen) {
     StartWithModem();
     win->action("menuEditSetup")->trigger();
     QApplication::processEvents();
@@ -460,7 +460,7 @@ namespace {
 
 // Only the timing editor open, a value typed but not yet confirmed, then Write All: the modem
 // gets the typed value and the box still shows it afterwards.
-TEST_F(BenchSweep, WriteAllTakesTheOpenTimingEditorsTypedValue) {
+TEST_F(ProgramSweep, WriteAllTakesTheOpenTimingEditorsTypedValue) {
     StartWithModem(true);
     dialogs.answerAllBoxes(MsgAnswer::OK);
     win->action("menuEditModemTiming")->trigger();

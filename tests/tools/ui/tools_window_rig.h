@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the tool window tests: the program's context with both port objects on the two
+// The rig of the tool window tests: the program's context with both port objects on the two
 // ends of one null-modem cable, in virtual time, the tool windows created as the main window
 // creates them, and pictures of the windows when K45_SCREENSHOT_DIR names a folder.
 #include <gtest/gtest.h>
@@ -49,9 +49,9 @@ inline void TypeText(QWidget* w, const QString& text) {
     for (QChar c : text) Type(w, c.toUpper().unicode(), QString(c));
 }
 
-class ToolWindowBench : public ::testing::Test {
+class ToolWindowRig : public ::testing::Test {
 protected:
-    ToolWindowBench() {
+    ToolWindowRig() {
         ctx.state.scheduler = &sched;
         ctx.state.dialogs = &dialogs;
         ctx.state.places.programFolder = home.path();
@@ -61,7 +61,7 @@ protected:
         owner.show();
         AddToolsWindows(ctx, owner);
     }
-    ~ToolWindowBench() override {
+    ~ToolWindowRig() override {
         for (const auto& info : kToolWindows)
             if (auto* w = dynamic_cast<QWidget*>(ctx.form(info.id))) w->close();
         dialogs.verify();

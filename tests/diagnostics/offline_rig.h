@@ -1,5 +1,5 @@
 #pragma once
-// The Offline Diagnostics dialogue on the diagnostics bench: the real current-parameter reader
+// The Offline Diagnostics dialogue on the diagnostics rig: the real current-parameter reader
 // and the dialogue on the primary port, the simulator answering on the secondary port behind
 // the far end's faulty line, in virtual time.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "diagnostics/offline_diag.h"
 
 namespace k45::test {
@@ -26,14 +26,14 @@ struct OffView : OfflineDiagView {
     }
 };
 
-class OfflineBench : public DiagBench {
+class OfflineRig : public DiagRig {
 protected:
-    OfflineBench() {
+    OfflineRig() {
         readerView.reader = &reader;
         mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
         sim.Activate();
     }
-    ~OfflineBench() override {
+    ~OfflineRig() override {
         offline.Unload();
         if (reader.loaded()) reader.Unload();
     }

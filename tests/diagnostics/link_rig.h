@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the link test: the engine on the primary port, the real current-parameter reader
+// The rig of the link test: the engine on the primary port, the real current-parameter reader
 // before it, and the diagnostics simulator answering on the far end (local unit 305, remote 77).
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/diag_bench.h"
+#include "diagnostics/diag_rig.h"
 #include "diagnostics/link_test.h"
 
 namespace k45::test {
@@ -27,7 +27,7 @@ struct LinkView : LinkTestView {
     std::string focus;
 };
 
-class LinkTest : public DiagBench {
+class LinkTest : public DiagRig {
 protected:
     LinkTest() {
         readerView.reader = &reader;

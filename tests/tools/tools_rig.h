@@ -1,5 +1,5 @@
 #pragma once
-// The bench of the tool tests: two port objects of one program at the two ends of a
+// The rig of the tool tests: two port objects of one program at the two ends of a
 // null-modem cable (the primary on end A, the secondary on end B), in virtual time, and
 // recording views for the tool windows.
 #include <gtest/gtest.h>
@@ -47,21 +47,21 @@ struct RecordingTerminalView : TerminalView {
     void SetDdeChecked(bool on) override { ddeChecked = on; }
 };
 
-class ToolsBench : public ::testing::Test {
+class ToolsRig : public ::testing::Test {
 protected:
-    ToolsBench() {
+    ToolsRig() {
         state.scheduler = &sched;
         state.dialogs = &dialogs;
         state.places.programFolder = home.path();
         pair.fill(ports);
     }
-    ~ToolsBench() override { dialogs.verify(); }
+    ~ToolsRig() override { dialogs.verify(); }
 
     // What went onto the wire from the primary port (A to B) and the secondary port.
     std::string fromPrimary() const { return cable.wireBytes(Direction::AtoB); }
     std::string fromSecondary() const { return cable.wireBytes(Direction::BtoA); }
 
-    // What an engine of the program works with: its two ports, the bench's scheduler, dialogs
+    // What an engine of the program works with: its two ports, the rig's scheduler, dialogs
     // and mode flags.
     DialogueLinks Links() { return {state, state, state, state, ports, mainFrame}; }
     // The same with other services (a link layer).
