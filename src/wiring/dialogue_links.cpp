@@ -17,6 +17,7 @@ public:
     EditorPage* RadioParmsEditor() override { return nullptr; }
     bool RadioParmsEditorLoaded() const override { return false; }
     void OpenRadioParmsEditor() override {}
+    EditorPage* ModemTimingEditor() override { return nullptr; }
     void OpenDacValuesEditor() override {}
     bool OpenPacketTest() override { return false; }
     void SetFirmwareVersionLabel(const std::string&) override {}

@@ -35,6 +35,9 @@ public:
     virtual EditorPage* RadioParmsEditor() = 0;
     virtual bool RadioParmsEditorLoaded() const = 0;
     virtual void OpenRadioParmsEditor() = 0;
+    // The modem timing editor's page (null without one): the radio parameters editor refreshes
+    // and stores it with its own.
+    virtual EditorPage* ModemTimingEditor() = 0;
 
     // The DAC values editor and the packet test window, each focused when loaded, else shown.
     // False when there is no packet test window: the hand-off to it is skipped.

@@ -24,6 +24,7 @@ struct FakeMainFrame : MainFrame {
     std::function<void(ParmsMode, ProgCompleteClient*)> restartReadWrite;
     // The radio parameters editor (a ToolForm that is an EditorPage).
     ToolForm* radioParms = nullptr;
+    EditorPage* modemTiming = nullptr;
     // There is a packet test window to hand over to.
     bool packetTest = false;
     // What the windows that take the DAC values do when told of new ones.
@@ -87,6 +88,7 @@ struct FakeMainFrame : MainFrame {
         if (restartReadWrite) restartReadWrite(mode, client);
     }
     EditorPage* RadioParmsEditor() override { return dynamic_cast<EditorPage*>(radioParms); }
+    EditorPage* ModemTimingEditor() override { return modemTiming; }
     bool RadioParmsEditorLoaded() const override { return radioParms && radioParms->loaded(); }
     void OpenRadioParmsEditor() override {
         if (radioParms) OpenForm(*radioParms);

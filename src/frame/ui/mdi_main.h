@@ -86,6 +86,7 @@ public:
     EditorPage* RadioParmsEditor() override;
     bool RadioParmsEditorLoaded() const override;
     void OpenRadioParmsEditor() override;
+    EditorPage* ModemTimingEditor() override;
     void OpenDacValuesEditor() override;
     bool OpenPacketTest() override;
     void DacValuesChanged() override;

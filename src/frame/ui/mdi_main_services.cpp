@@ -79,6 +79,8 @@ static bool OpenWindowById(AppContext& ctx, MainFrame& frame, ToolWindow w) {
     return true;
 }
 
+EditorPage* MDIMain::ModemTimingEditor() { return ctx_.formAs<EditorPage>(ToolWindow::formMdmTimes); }
+
 void MDIMain::OpenRadioParmsEditor() { (void)OpenWindowById(ctx_, *this, ToolWindow::formRadioParms); }
 void MDIMain::OpenDacValuesEditor() { (void)OpenWindowById(ctx_, *this, ToolWindow::formDacVals); }
 // The communication tools' packet test window.

@@ -371,7 +371,7 @@ void formRadioParms::Connect() {
 // ---------------------------------------------------------------------------------------------
 // Settings, load and unload
 
-EditorPage* formRadioParms::TimingEditor() const { return ctx_.formAs<EditorPage>(ToolWindow::formMdmTimes); }
+EditorPage* formRadioParms::TimingEditor() const { return ctx_.mainFrame ? ctx_.mainFrame->ModemTimingEditor() : nullptr; }
 
 void formRadioParms::Form_Load() {
     rateListsEnabled_ = false;

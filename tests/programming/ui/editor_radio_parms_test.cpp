@@ -32,6 +32,7 @@ protected:
     RadioParmsWindow() {
         ctx.Register(ToolWindow::formRadioParms, *editor);
         ctx.Register(ToolWindow::formMdmTimes, *timing);
+        mainFrame.modemTiming = timing.get();
     }
     void Open() {
         ShowActive(*editor);
