@@ -814,29 +814,39 @@ TEST_F(TwoPanelsOnOnePort, OneWindowsOwedUnkeyStopsTheOtherFromKeyingTheRadio) {
     other.Unload();
 }
 
-// ---- the gate every send of the three panels passes: behind an open exchange it waits, while
-// the parameters are read it is dropped, from a window that is not active nothing goes, and
-// behind the owed unkey it waits for the unkey's acknowledgement
+// ---- every send of the three panels: behind an open exchange it waits (a line nobody waits for
+// goes beside it at once), while the parameters are read it is dropped, from a window that is
+// not active nothing goes, and behind the owed unkey it waits for the unkey's acknowledgement
 
-enum class GatedSend { ProdPair, ProdChannel, EngFrequency, UserChannel, UserClear, UserRedirect };
-struct GateCase {
+enum class PanelAsk {
+    ProdPair, ProdChannel, EngFrequency, UserChannel, UserClear, UserRedirect,  // open an exchange
+    ProdClear, EngClear, EngPotGain, EngAdjustedRecord,                         // post a line
+};
+struct SendCase {
     const char* name;
-    GatedSend send;
+    PanelAsk ask;
     const char* line;  // what the send writes
-    friend void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+    bool posts;        // nobody waits for its answer
+    friend void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
 };
-const GateCase kGateCases[] = {
-    {"ProdPairRecord", GatedSend::ProdPair, "T1"},
-    {"ProdChannelRecord", GatedSend::ProdChannel, "T1"},
-    {"EngFrequencyRecord", GatedSend::EngFrequency, "T1"},
-    {"UserChannelRecord", GatedSend::UserChannel, "T1"},
-    {"UserClear", GatedSend::UserClear, "AR"},
-    {"UserRedirect", GatedSend::UserRedirect, "CHANNEL"},
+const SendCase kGatedSends[] = {
+    {"ProdPairRecord", PanelAsk::ProdPair, "T1", false},
+    {"ProdChannelRecord", PanelAsk::ProdChannel, "T1", false},
+    {"EngFrequencyRecord", PanelAsk::EngFrequency, "T1", false},
+    {"UserChannelRecord", PanelAsk::UserChannel, "T1", false},
+    {"UserClear", PanelAsk::UserClear, "AR", false},
+    {"UserRedirect", PanelAsk::UserRedirect, "CHANNEL", false},
+};
+const SendCase kPostedSends[] = {
+    {"ProdClear", PanelAsk::ProdClear, "AR", true},
+    {"EngClear", PanelAsk::EngClear, "AR", true},
+    {"EngPotGain", PanelAsk::EngPotGain, "POTGAIN", true},
+    {"EngAdjustedRecord", PanelAsk::EngAdjustedRecord, "T1", true},
 };
 
-class PanelSendGate : public PanelRig, public ::testing::WithParamInterface<GateCase> {
+class PanelSends : public PanelRig, public ::testing::WithParamInterface<SendCase> {
 protected:
-    PanelSendGate() {
+    PanelSends() {
         host.onClose = [this] { Panel().Unload(); };
         ctx.state.engineerFrequencies.rxFrequency = 450000000;
         ctx.state.engineerFrequencies.txFrequency = 450000000;
@@ -849,10 +859,14 @@ protected:
         dialogs.answerAllBoxes(MsgAnswer::OK);
     }
     TestPanelDialogue& Panel() {
-        switch (GetParam().send) {
-        case GatedSend::ProdPair:
-        case GatedSend::ProdChannel: return prod;
-        case GatedSend::EngFrequency: return eng;
+        switch (GetParam().ask) {
+        case PanelAsk::ProdPair:
+        case PanelAsk::ProdChannel:
+        case PanelAsk::ProdClear: return prod;
+        case PanelAsk::EngFrequency:
+        case PanelAsk::EngClear:
+        case PanelAsk::EngPotGain:
+        case PanelAsk::EngAdjustedRecord: return eng;
         default: return user;
         }
     }
@@ -862,16 +876,22 @@ protected:
         Panel().Load();
         Panel().Activate();
         ASSERT_TRUE(sched.advanceUntil([&] { return Idle() && !Sent("T1").empty(); }, 20000));
+        if (GetParam().ask == PanelAsk::EngPotGain) eng.AdjustSelectChanged(AdjustValue::RxGain);
+        if (GetParam().ask == PanelAsk::EngAdjustedRecord) eng.AdjustSelectChanged(AdjustValue::FrontEnd);
     }
     // The operator asks for the send.
     void Ask() {
-        switch (GetParam().send) {
-        case GatedSend::ProdPair: prod.FreqPairSelected(3); break;
-        case GatedSend::ProdChannel: prod.ChannelSelected(2); break;
-        case GatedSend::EngFrequency: eng.KeyDown({KeyCode::F8}); break;
-        case GatedSend::UserChannel: user.ChannelOverrideSelected(4); break;
-        case GatedSend::UserClear: user.ClearButton(); break;
-        case GatedSend::UserRedirect: user.ChannelChangeButton(); break;
+        switch (GetParam().ask) {
+        case PanelAsk::ProdPair: prod.FreqPairSelected(3); break;
+        case PanelAsk::ProdChannel: prod.ChannelSelected(2); break;
+        case PanelAsk::EngFrequency: eng.KeyDown({KeyCode::F8}); break;
+        case PanelAsk::UserChannel: user.ChannelOverrideSelected(4); break;
+        case PanelAsk::UserClear: user.ClearButton(); break;
+        case PanelAsk::UserRedirect: user.ChannelChangeButton(); break;
+        case PanelAsk::ProdClear:
+        case PanelAsk::EngClear: Panel().ClearDiagnosticsButton(); break;
+        case PanelAsk::EngPotGain:
+        case PanelAsk::EngAdjustedRecord: eng.KeyDown({KeyCode::PageUp}); break;
         }
     }
     std::size_t Count() const { return Sent(GetParam().line).size(); }
@@ -883,15 +903,42 @@ protected:
     QuietUserView userView;
     UserTestDialogue user{Links(), userView};
 };
+// The sends that open an exchange of their own.
+class PanelSendGate : public PanelSends {};
 
-TEST_P(PanelSendGate, BehindAnOpenExchangeItWaitsAndGoesOnceWhenTheExchangeEnds) {
+TEST_P(PanelSends, BehindAnOpenExchangeItWaitsOrGoesBesideIt) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return Panel().dialogState() == TestPanelState::AwaitingDiagnostics; }, 3000));
     const std::size_t before = Count();
     Ask();
+    if (GetParam().posts) {
+        EXPECT_EQ(Count(), before + 1);
+        EXPECT_EQ(Panel().dialogState(), TestPanelState::AwaitingDiagnostics);
+        return;
+    }
     EXPECT_EQ(Count(), before);
     ASSERT_TRUE(sched.advanceUntil([&] { return Count() == before + 1; }, 1000));
     EXPECT_GT(SentTimes(GetParam().line).back(), SentTimes("AS").back());
+    sched.advance(3000);
+    EXPECT_EQ(Count(), before + 1);
+}
+
+TEST_P(PanelSends, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgement) {
+    Open();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
+    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
+    Panel().KeyDown({KeyCode::F5});
+    ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
+    EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
+    const std::size_t mark = hostWrites().size(), before = Count();
+    Ask();
+    sched.advance(4000);
+    for (std::size_t i = mark; i < hostWrites().size(); ++i) EXPECT_EQ(Line(hostWrites()[i].bytes), "T0");
+    modem.clearFaults();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Count() == before + 1; }, 3000));
+    EXPECT_GT(SentTimes(GetParam().line).back(), SentTimes("T0").back());
+    EXPECT_FALSE(IsSet(Panel().tuneRecord().txSelected));
     sched.advance(3000);
     EXPECT_EQ(Count(), before + 1);
 }
@@ -925,112 +972,10 @@ TEST_P(PanelSendGate, FromAWindowThatIsNotActiveNothingGoesAndNothingWaits) {
     EXPECT_EQ(Count(), before);
 }
 
-TEST_P(PanelSendGate, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgement) {
-    Open();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-    Panel().KeyDown({KeyCode::F5});
-    ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
-    EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
-    const std::size_t mark = hostWrites().size(), before = Count();
-    Ask();
-    sched.advance(4000);
-    for (std::size_t i = mark; i < hostWrites().size(); ++i) EXPECT_EQ(Line(hostWrites()[i].bytes), "T0");
-    modem.clearFaults();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Count() == before + 1; }, 3000));
-    EXPECT_GT(SentTimes(GetParam().line).back(), SentTimes("T0").back());
-    EXPECT_FALSE(IsSet(Panel().tuneRecord().txSelected));
-}
-
-INSTANTIATE_TEST_SUITE_P(EverySend, PanelSendGate, ::testing::ValuesIn(kGateCases),
-                         [](const ::testing::TestParamInfo<GateCase>& i) { return std::string(i.param.name); });
-
-// ---- the lines outside the panels' exchanges (the diagnostics clear, the engineer panel's
-// adjust sends): beside an open exchange they go at once, and behind the owed unkey they wait
-// for its acknowledgement like every other send
-
-enum class PostedLine { ProdClear, EngClear, EngPotGain, EngAdjustedRecord };
-struct PostCase {
-    const char* name;
-    PostedLine post;
-    const char* line;  // what the send writes
-    friend void PrintTo(const PostCase& c, std::ostream* os) { *os << c.name; }
-};
-const PostCase kPostCases[] = {
-    {"ProdClear", PostedLine::ProdClear, "AR"},
-    {"EngClear", PostedLine::EngClear, "AR"},
-    {"EngPotGain", PostedLine::EngPotGain, "POTGAIN"},
-    {"EngAdjustedRecord", PostedLine::EngAdjustedRecord, "T1"},
-};
-
-class PanelPost : public PanelRig, public ::testing::WithParamInterface<PostCase> {
-protected:
-    PanelPost() {
-        host.onClose = [this] { Panel().Unload(); };
-        ctx.state.engineerFrequencies.rxFrequency = 455000000;
-        ctx.state.engineerFrequencies.txFrequency = 450000000;
-        dialogs.answerAllBoxes(MsgAnswer::OK);
-    }
-    TestPanelDialogue& Panel() {
-        if (GetParam().post == PostedLine::ProdClear) return prod;
-        return eng;
-    }
-    bool Idle() { return Panel().dialogState() == TestPanelState::Idle; }
-    void Open() {
-        Panel().Load();
-        Panel().Activate();
-        ASSERT_TRUE(sched.advanceUntil([&] { return Idle() && !Sent("T1").empty(); }, 20000));
-        if (GetParam().post == PostedLine::EngPotGain) eng.AdjustSelectChanged(AdjustValue::RxGain);
-        if (GetParam().post == PostedLine::EngAdjustedRecord) eng.AdjustSelectChanged(AdjustValue::FrontEnd);
-    }
-    void Post() {
-        switch (GetParam().post) {
-        case PostedLine::ProdClear:
-        case PostedLine::EngClear: Panel().ClearDiagnosticsButton(); break;
-        case PostedLine::EngPotGain:
-        case PostedLine::EngAdjustedRecord: eng.KeyDown({KeyCode::PageUp}); break;
-        }
-    }
-    std::size_t Count() const { return Sent(GetParam().line).size(); }
-
-    RecordingProdView prodView;
-    ProdTestDialogue prod{Links(), prodView};
-    QuietPanelView<TestPanelView> engView;
-    EngTestDialogue eng{Links(), engView};
-};
-
-TEST_P(PanelPost, BesideAnOpenExchangeItGoesAtOnce) {
-    Open();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Panel().dialogState() == TestPanelState::AwaitingDiagnostics; }, 3000));
-    const std::size_t before = Count();
-    Post();
-    EXPECT_EQ(Count(), before + 1);
-    EXPECT_EQ(Panel().dialogState(), TestPanelState::AwaitingDiagnostics);
-}
-
-TEST_P(PanelPost, BehindTheOwedUnkeyItWaitsAndFollowsTheUnkeysAcknowledgement) {
-    Open();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-    Panel().KeyDown({KeyCode::F5});
-    ASSERT_TRUE(sched.advanceUntil([&] { return !dialogs.boxes.empty(); }, 5000));
-    EXPECT_EQ(dialogs.boxes[0].text, kMayTransmitText);
-    const std::size_t mark = hostWrites().size(), before = Count();
-    Post();
-    sched.advance(4000);
-    for (std::size_t i = mark; i < hostWrites().size(); ++i) EXPECT_EQ(Line(hostWrites()[i].bytes), "T0");
-    modem.clearFaults();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Count() == before + 1; }, 3000));
-    EXPECT_GT(SentTimes(GetParam().line).back(), SentTimes("T0").back());
-    EXPECT_FALSE(IsSet(Panel().tuneRecord().txSelected));
-    sched.advance(3000);
-    EXPECT_EQ(Count(), before + 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(OutsideTheExchanges, PanelPost, ::testing::ValuesIn(kPostCases),
-                         [](const ::testing::TestParamInfo<PostCase>& i) { return std::string(i.param.name); });
+const auto kSendName = [](const ::testing::TestParamInfo<SendCase>& i) { return std::string(i.param.name); };
+INSTANTIATE_TEST_SUITE_P(EverySend, PanelSendGate, ::testing::ValuesIn(kGatedSends), kSendName);
+INSTANTIATE_TEST_SUITE_P(Gated, PanelSends, ::testing::ValuesIn(kGatedSends), kSendName);
+INSTANTIATE_TEST_SUITE_P(OutsideTheExchanges, PanelSends, ::testing::ValuesIn(kPostedSends), kSendName);
 
 }  // namespace
 }  // namespace k45::test
