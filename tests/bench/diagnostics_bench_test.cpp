@@ -114,6 +114,29 @@ protected:
         WaitFor("the parameter reader to close", [&] { return !Shown("formParmsGetCurrent") && Shown("formOnLine"); });
         WaitFor("the online window to be active", [&] { return ActiveChild() == "formOnLine"; });
     }
+    // The offline window opened from the menu on the local unit, then "Remote ID List" chosen.
+    static constexpr const char* kOffline = "formOffLine";
+    void OpenOnTheIdList() {
+        Keys("alt+u d");
+        WaitFor("the local unit's ID from its parameters", [&] { return Shows(kOffline, "textLocalId") == "123456"; });
+        WaitLine(com1(), "CSWITCH");
+        ClickChild(kOffline, "optionRemote");
+        ClickChild(kOffline, "optionRemoteList");
+        WaitFor(
+            "\"Remote ID List\" chosen",
+            [&] { return ToolChild<QAbstractButton>(kOffline, "optionRemoteList")->isChecked(); }, 10000);
+    }
+    // Get pressed; waits until the scan has asked the last unit and ended on \p endsOn.
+    std::size_t ScanTheList(const std::string& endsOn) {
+        const std::size_t start = com1().lines().size();
+        ClickChild(kOffline, "buttonDiagsStatsGet");
+        WaitLine(com1(), RemotePrefix(300) + "NS", start, 60000);
+        WaitFor("the scan's end", [&] {
+            return Shows(kOffline, "comboRemoteIDs") == endsOn &&
+                   ToolChild<QWidget>(kOffline, "panelProgress")->property("value").toInt() == 0;
+        });
+        return start;
+    }
     // The diagnostic ID list the program loads at start-up.
     void WriteIdList(const std::string& ids) {
         std::ofstream(HomeFile("filter.dia"), std::ios::binary) << "[Filters]\r\nFilter IDs 00=" << ids << "\r\n";
@@ -150,25 +173,11 @@ TEST_F(DiagnosticsOnTheBench, ListScanEndsShowingTheUnitItStartedFrom) {
     });
 
     Run([&] {
-        Keys("alt+u d");
-        const std::string w = "formOffLine";
-        WaitFor("the local unit's ID from its parameters", [&] { return Shows(w, "textLocalId") == "123456"; });
-        WaitLine(com1(), "CSWITCH");
-        ClickChild(w, "optionRemote");
-        ClickChild(w, "optionRemoteList");
-        WaitFor(
-            "\"Remote ID List\" chosen", [&] { return ToolChild<QAbstractButton>(w, "optionRemoteList")->isChecked(); },
-            10000);
+        const std::string w = kOffline;
+        OpenOnTheIdList();
         EXPECT_EQ(Text(w, "comboRemoteIDs"), "100");
-        const std::size_t start = com1().lines().size();
-        ClickChild(w, "buttonDiagsStatsGet");
-
         // Each unit in list order; 200 is asked four times, then left.
-        WaitLine(com1(), RemotePrefix(300) + "NS", start, 60000);
-        WaitFor("the scan's end", [&] {
-            return Shows(w, "comboRemoteIDs") == "100" &&
-                   ToolChild<QWidget>(w, "panelProgress")->property("value").toInt() == 0;
-        });
+        const std::size_t start = ScanTheList("100");
         const std::string at100 = RemotePrefix(100), at200 = RemotePrefix(200), at300 = RemotePrefix(300);
         EXPECT_EQ(Exchange(com1().lines(), start),
                   (std::vector<std::string>{"AS", "NS", at100 + "AS", at100 + "NS", at200 + "AS", at200 + "AS",
@@ -184,10 +193,7 @@ TEST_F(DiagnosticsOnTheBench, ListScanEndsShowingTheUnitItStartedFrom) {
         Click([&]() -> QWidget* { return ToolChild<QComboBox>(w, "comboRemoteIDs"); });
         Keys("Down");
         WaitFor("200 in the remote ID box", [&] { return Shows(w, "comboRemoteIDs") == "200"; });
-        const std::size_t again = com1().lines().size();
-        ClickChild(w, "buttonDiagsStatsGet");
-        WaitLine(com1(), at300 + "NS", again, 60000);
-        WaitFor("the second scan's end", [&] { return Shows(w, "comboRemoteIDs") == "200"; });
+        ScanTheList("200");
         EXPECT_EQ(Frames(w), (std::vector<std::string>{"---- V", "---- V", "---- C", "---- dBm", "---- W", "---- W",
                                                        "----", "----", "----", "", "----", "---- dBm", "---- C",
                                                        "---- V", "---- W", "---- W"}));
@@ -230,22 +236,9 @@ TEST_F(DiagnosticsOnTheBench, AListScanWithASlowUnitShowsEachUnitsOwnValues) {
     };
 
     Run([&] {
-        Keys("alt+u d");
-        const std::string w = "formOffLine";
-        WaitFor("the local unit's ID from its parameters", [&] { return Shows(w, "textLocalId") == "123456"; });
-        WaitLine(com1(), "CSWITCH");
-        ClickChild(w, "optionRemote");
-        ClickChild(w, "optionRemoteList");
-        WaitFor(
-            "\"Remote ID List\" chosen", [&] { return ToolChild<QAbstractButton>(w, "optionRemoteList")->isChecked(); },
-            10000);
-        const std::size_t start = com1().lines().size();
-        ClickChild(w, "buttonDiagsStatsGet");
-        WaitLine(com1(), RemotePrefix(300) + "NS", start, 60000);
-        WaitFor("the scan's end", [&] {
-            return Shows(w, "comboRemoteIDs") == "100" &&
-                   ToolChild<QWidget>(w, "panelProgress")->property("value").toInt() == 0;
-        });
+        const std::string w = kOffline;
+        OpenOnTheIdList();
+        ScanTheList("100");
         for (const std::string id : {"100", "200", "300"}) {
             SCOPED_TRACE(id);
             if (Text(w, "comboRemoteIDs") != id) {
