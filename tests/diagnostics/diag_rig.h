@@ -17,6 +17,7 @@
 #include "model/app_state.h"
 #include "params/modem_defaults.h"
 #include "params/startup_defaults.h"
+#include "programming/dialogue_views.h"
 #include "programming/parms_get_current.h"
 #include "radio/radio_defaults.h"
 #include "serial/class_comm.h"
@@ -37,14 +38,6 @@ inline void SetFilterIds(DiagSettings& settings, std::initializer_list<std::uint
     settings.filterIdCount = static_cast<std::int16_t>(i);
     RebuildIdLists(settings);
 }
-
-// The real current-parameter reader with no window: it closes itself when done.
-struct ReaderView : ParmsGetCurrentView {
-    ParmsGetCurrentDialogue* reader = nullptr;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override { reader->Unload(); }
-    void SetPercent(int) override {}
-};
 
 // A dialogue's request as the main window answers it: a busy reader is unloaded, the dialogue
 // registered and the reader loaded again.

@@ -30,7 +30,7 @@ struct LinkView : LinkTestView {
 class LinkTest : public DiagRig {
 protected:
     LinkTest() {
-        readerView.reader = &reader;
+        readerView.onClose = [this] { reader.Unload(); };
         mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
         sim.Activate();
         SetFilterIds(settings, {77});
@@ -82,7 +82,7 @@ protected:
     }
 
     DiagSettings settings;
-    ReaderView readerView;
+    RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
     LinkView view;
     LinkTestEngine link{DialogueLinks::Of(ctx), settings, view};

@@ -29,7 +29,7 @@ struct OffView : OfflineDiagView {
 class OfflineRig : public DiagRig {
 protected:
     OfflineRig() {
-        readerView.reader = &reader;
+        readerView.onClose = [this] { reader.Unload(); };
         mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
         sim.Activate();
     }
@@ -80,7 +80,7 @@ protected:
     }
 
     DiagSettings settings;
-    ReaderView readerView;
+    RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
     OffView view;
     OfflineDiagDialogue offline{DialogueLinks::Of(ctx), settings, view};

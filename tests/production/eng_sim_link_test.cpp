@@ -83,9 +83,9 @@ protected:
         return r;
     }
 
-    RigReaderView readerView;
+    RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    RigRdWrView rdwrView;
+    RecordingRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
     RigHost host{reader, rdwr};
     EngSimView view;

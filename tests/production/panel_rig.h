@@ -13,31 +13,11 @@
 #include "production/test_panel.h"
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
+#include "programming/dialogue_views.h"
 #include "programming/programming_rig.h"
 #include "serial/modem_commands.h"
 
 namespace k45::test {
-
-struct RigReaderView : ParmsGetCurrentView {
-    std::function<void()> onClose;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetPercent(int) override {}
-};
-
-struct RigRdWrView : ParmsRdWrView {
-    std::function<void()> onClose;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetCaption(const std::string&) override {}
-    void SetLabels(const std::string&, const std::string&) override {}
-    void SetPercent(int) override {}
-    void SetOkEnabled(bool) override {}
-};
 
 // A panel's view that shows nothing a test looks at; a recording view overrides what it records.
 template <class View>
@@ -153,9 +133,9 @@ protected:
         return last;
     }
 
-    RigReaderView readerView;
+    RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    RigRdWrView rdwrView;
+    RecordingRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
     RigHost host{reader, rdwr};
 };

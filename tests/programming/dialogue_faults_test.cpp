@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "programming/dialogue_views.h"
 #include "programming/mem_read.h"
 #include "programming/parms_get_current.h"
 #include "programming/rdwr_rig.h"
@@ -216,30 +217,6 @@ struct WatchedDialogs : ScriptedDialogs {
         if (snapshot) seen.push_back(snapshot(text, title));
         return ScriptedDialogs::messageBox(text, title, buttons, icon);
     }
-};
-
-struct VerView : VerReqstView {
-    std::function<void()> onClose;
-    std::vector<std::string> shown;  // every upper label set
-    std::string upper, lower;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetLabels(const std::string& u, const std::string& l) override {
-        upper = u;
-        lower = l;
-        shown.push_back(u);
-    }
-};
-
-struct GetView : ParmsGetCurrentView {
-    std::function<void()> onClose;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetPercent(int) override {}
 };
 
 class FaultRig : public ReadWriteRig {
@@ -467,9 +444,9 @@ protected:
 
     WatchedDialogs boxes;
     ModemParameters hostRecord;
-    VerView verView;
+    RecordingVerView verView;
     VerReqstDialogue ver{DialogueLinks::Of(ctx), verView};
-    GetView getView;
+    RecordingGetView getView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), getView};
     RecordingMemView memView;
     MemReadDialogue mem{DialogueLinks::Of(ctx), memView};

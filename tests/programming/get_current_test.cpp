@@ -1,22 +1,12 @@
 // The current-parameter reader with its client windows, end to end in virtual time.
 #include <gtest/gtest.h>
 
+#include "programming/dialogue_views.h"
 #include "programming/parms_get_current.h"
 #include "programming/programming_rig.h"
 
 namespace k45::test {
 namespace {
-
-struct RecordingGetView : ParmsGetCurrentView {
-    bool active = true;
-    std::function<void()> onClose;
-    std::vector<int> percents;
-    bool IsActiveChild() const override { return active; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetPercent(int p) override { percents.push_back(p); }
-};
 
 class CurrentReader : public ProgrammingRig {
 protected:

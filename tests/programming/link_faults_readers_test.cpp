@@ -3,6 +3,7 @@
 // answers twice gives the current reader its record once.
 #include <gtest/gtest.h>
 
+#include "programming/dialogue_views.h"
 #include "programming/mem_read.h"
 #include "programming/parms_get_current.h"
 #include "programming/programming_rig.h"
@@ -10,15 +11,6 @@
 
 namespace k45::test {
 namespace {
-
-struct GetView : ParmsGetCurrentView {
-    std::function<void()> onClose;
-    bool IsActiveChild() const override { return true; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetPercent(int) override {}
-};
 
 class ReaderFaults : public ProgrammingRig {
 protected:
@@ -37,7 +29,7 @@ protected:
         return r;
     }
 
-    GetView getView;
+    RecordingGetView getView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), getView};
     RecordingMemView memView;
     MemReadDialogue mem{DialogueLinks::Of(ctx), memView};
@@ -106,15 +98,7 @@ TEST_F(ReaderFaults, APulledCableEndsTheMemoryReadAndTheNextOneWorks) {
 }
 
 TEST_F(ReaderFaults, APulledCableEndsTheVersionRequestAndTheNextOneWorks) {
-    struct View : VerReqstView {
-        std::function<void()> onClose;
-        std::string upper;
-        bool IsActiveChild() const override { return true; }
-        void CloseWindow() override {
-            if (onClose) onClose();
-        }
-        void SetLabels(const std::string& u, const std::string&) override { upper = u; }
-    } view;
+    RecordingVerView view;
     VerReqstDialogue ver{DialogueLinks::Of(ctx), view};
     view.onClose = [&] { ver.Unload(); };
     modem.addFault({ModemFault::Silence, ModemStep::Version, 0, 1});

@@ -4,28 +4,10 @@
 #include <vector>
 
 #include "programming/parms_rd_wr.h"
+#include "programming/dialogue_views.h"
 #include "programming/programming_rig.h"
 
 namespace k45::test {
-
-struct RecordingRdWrView : ParmsRdWrView {
-    bool active = true;
-    std::function<void()> onClose;
-    int closes = 0;
-    std::string caption;
-    std::vector<std::pair<std::string, std::string>> labels;
-    std::vector<int> percents;
-    bool okEnabled = false;
-    bool IsActiveChild() const override { return active; }
-    void CloseWindow() override {
-        ++closes;
-        if (onClose) onClose();
-    }
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetLabels(const std::string& upper, const std::string& lower) override { labels.emplace_back(upper, lower); }
-    void SetPercent(int percent) override { percents.push_back(percent); }
-    void SetOkEnabled(bool on) override { okEnabled = on; }
-};
 
 class ReadWriteRig : public ProgrammingRig {
 protected:

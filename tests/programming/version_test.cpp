@@ -3,25 +3,11 @@
 
 #include "programming/programming_rig.h"
 #include "programming/dialogue_support.h"
+#include "programming/dialogue_views.h"
 #include "programming/ver_reqst.h"
 
 namespace k45::test {
 namespace {
-
-struct RecordingVerView : VerReqstView {
-    bool active = true;
-    std::function<void()> onClose;
-    std::string upper = "Put modem in setup mode.";
-    std::string lower = "Connect cable and supply power.";
-    bool IsActiveChild() const override { return active; }
-    void CloseWindow() override {
-        if (onClose) onClose();
-    }
-    void SetLabels(const std::string& u, const std::string& l) override {
-        upper = u;
-        lower = l;
-    }
-};
 
 class VersionRequest : public ProgrammingRig {
 protected:

@@ -76,9 +76,9 @@ protected:
         ExpectParametersFromTheSimulator(dlg.panelParameters());
     }
 
-    RigReaderView readerView;
+    RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
-    RigRdWrView rdwrView;
+    RecordingRdWrView rdwrView;
     ParmsRdWrDialogue rdwr{DialogueLinks::Of(ctx), rdwrView};
     RigHost host{reader, rdwr};
 };
