@@ -627,11 +627,7 @@ void OfflineDiagDialogue::TakeEnd(const ReplyPart& part) {
         replyState_ = OfflineReplyState::AwaitingReplyAck;
         break;
     case OfflineReplyState::AwaitingStatistics:
-        if (!StatsWhole(part)) {
-            ResendIncomplete();
-            break;
-        }
-        StoreStats();
+        if (!StoreWholeStats(part)) break;
         RestartResponse();
         replyState_ = OfflineReplyState::AwaitingReplyAck;
         break;
@@ -649,12 +645,8 @@ void OfflineDiagDialogue::TakeClose(const SRecordMessage& rec, const ReplyPart& 
         ResendIncomplete();
         break;
     case OfflineReplyState::AwaitingStatistics:
-        if (!StatsWhole(part)) {
-            ResendIncomplete();
-            break;
-        }
-        // Its end record was lost on the way; the entries are whole.
-        StoreStats();
+        // Closed without its end record, which was lost on the way: the entries may be whole.
+        if (!StoreWholeStats(part)) break;
         [[fallthrough]];
     case OfflineReplyState::AwaitingDiagnosticsEnd:
     case OfflineReplyState::AwaitingReplyAck:
@@ -701,17 +693,18 @@ void OfflineDiagDialogue::AppendStats(const SRecordMessage& rec, const ReplyPart
     statsBytes_ += count;
 }
 
-bool OfflineDiagDialogue::StatsWhole(const ReplyPart& part) const {
-    return !statsGap_ && statsBytes_ == part.byteCount && statsBytes_ % kRemoteStatsEntrySize == 0;
-}
-
-void OfflineDiagDialogue::StoreStats() {
+bool OfflineDiagDialogue::StoreWholeStats(const ReplyPart& part) {
+    if (statsGap_ || statsBytes_ != part.byteCount || statsBytes_ % kRemoteStatsEntrySize != 0) {
+        ResendIncomplete();
+        return false;
+    }
     StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
     st.statsValid = true;
     st.statsCount = static_cast<std::int16_t>(std::min(wordCount_ / kRemoteStatsEntrySize, kMaxStatsEntries));
     ParseOfflineRecords(st.stats, std::span<const std::int16_t>(rxWords_.data(), static_cast<std::size_t>(wordCount_)),
                         st.statsCount);
     FillStatsList(stationIndex_);
+    return true;
 }
 
 // ---- displays ----

@@ -203,10 +203,10 @@ private:
     void TakeData(const SRecordMessage& rec, const ReplyPart& part);
     void TakeEnd(const ReplyPart& part);
     void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
-    // Statistics: the reply's data bytes as they come, and whether they hold whole entries.
+    // Statistics: the reply's data bytes as they come; at its end, the station's entries when
+    // they came whole, else the command once more (false).
     void AppendStats(const SRecordMessage& rec, const ReplyPart& part);
-    bool StatsWhole(const ReplyPart& part) const;
-    void StoreStats();
+    bool StoreWholeStats(const ReplyPart& part);
 
     // The exchange's requests: they go in this order when several wait. The opening's switch
     // query and a sequence's next step go before the presses, the level poll after them.

@@ -39,15 +39,6 @@ inline void SetFilterIds(DiagSettings& settings, std::initializer_list<std::uint
     RebuildIdLists(settings);
 }
 
-// A dialogue's request as the main window answers it: a busy reader is unloaded, the dialogue
-// registered and the reader loaded again.
-inline void RequestFromReader(ParmsGetCurrentDialogue& reader, ParmsClient* client) {
-    if (reader.loaded()) reader.Unload();
-    reader.RegisterForParms(client);
-    reader.Load();
-    reader.Activate();
-}
-
 struct SimView : DiagSimulatorView {
     bool active = true;
     bool pause = false;
@@ -129,6 +120,28 @@ protected:
     std::unique_ptr<classComm>& secondary = pair.secondary;
     SimView simView;
     DiagSimulator sim{DialogueLinks::Of(ctx), sched, simView};
+};
+
+// The rig with the real current-parameter reader, which the main window runs for a dialogue
+// that asks it: a busy reader is unloaded, the dialogue registered and the reader loaded again.
+// The simulator is active. A rig unloads the reader after its dialogue, while the dialogue
+// still stands.
+class DiagReaderRig : public DiagRig {
+protected:
+    DiagReaderRig() {
+        readerView.onClose = [this] { reader.Unload(); };
+        mainFrame.reader = [this](ParmsClient& client) {
+            if (reader.loaded()) reader.Unload();
+            reader.RegisterForParms(&client);
+            reader.Load();
+            reader.Activate();
+        };
+        sim.Activate();
+    }
+
+    DiagSettings settings;
+    RecordingGetView readerView;
+    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
 };
 
 }  // namespace k45::test

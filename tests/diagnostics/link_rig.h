@@ -27,12 +27,9 @@ struct LinkView : LinkTestView {
     std::string focus;
 };
 
-class LinkTest : public DiagRig {
+class LinkTest : public DiagReaderRig {
 protected:
     LinkTest() {
-        readerView.onClose = [this] { reader.Unload(); };
-        mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
-        sim.Activate();
         SetFilterIds(settings, {77});
         SimSettings s = Settings(false);
         s.masterId = 305;
@@ -81,9 +78,6 @@ protected:
         return per;
     }
 
-    DiagSettings settings;
-    RecordingGetView readerView;
-    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
     LinkView view;
     LinkTestEngine link{DialogueLinks::Of(ctx), settings, view};
 };

@@ -26,13 +26,8 @@ struct OffView : OfflineDiagView {
     }
 };
 
-class OfflineRig : public DiagRig {
+class OfflineRig : public DiagReaderRig {
 protected:
-    OfflineRig() {
-        readerView.onClose = [this] { reader.Unload(); };
-        mainFrame.reader = [this](ParmsClient& client) { RequestFromReader(reader, &client); };
-        sim.Activate();
-    }
     ~OfflineRig() override {
         offline.Unload();
         if (reader.loaded()) reader.Unload();
@@ -79,9 +74,6 @@ protected:
             limit);
     }
 
-    DiagSettings settings;
-    RecordingGetView readerView;
-    ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
     OffView view;
     OfflineDiagDialogue offline{DialogueLinks::Of(ctx), settings, view};
 };
