@@ -6,14 +6,11 @@
 // operator hears when the port is closed or leads to another device. The window keeps its own
 // states and decides what each reply and time-out means for its procedure.
 //
-// Replies are read through the port's ModemLine (its rule is written there): a record reaches
-// the window only when it is part of the reply to the window's own command (its line or a
-// resend of it), so a late reply to an earlier command, a line the modem does not answer, the
-// second reply to a resend, or another window's reply on the same port never answers it. A
-// keying record or a plain command takes a reply that may have been an earlier line's (nothing
-// is said about the radio for it); an unkey or a request for a reading takes only its own. An
-// unkey whose time-out comes after a reply that may have been its own goes once more before
-// the window hears of the time-out, and it goes on whether or not the window is active.
+// Commands go and replies are read as ReplyExchange has it. A keying record or a plain command
+// takes a reply that may have been an earlier line's (nothing is said about the radio for it);
+// an unkey or a request for a reading takes only its own. An unkey whose time-out comes after a
+// reply that may have been its own goes once more before the window hears of the time-out, and
+// it goes on whether or not the window is active.
 //
 // The radio's keying belongs to the radio on the device, not to the window: every window on
 // the port sees that an unkey is owed, and none keys the radio before the unkey is

@@ -51,13 +51,6 @@ protected:
         b[8] = 11;       // the current set's: not the reading
         modem.diagBlock = b;
     }
-    std::string Tune(bool keyed) {
-        TuneRecord t{};
-        t.radioType = ctx.state.testDefaults.radioType;
-        t.radioRange = ctx.state.testDefaults.radioRange;
-        t.txSelected = keyed ? kTrue : kFalse;
-        return TuneRecordLine(ctx.state, ctx.state, t);
-    }
     // The host's lines since `from` as their first two characters, with their times.
     std::vector<std::pair<std::string, std::int64_t>> Lines(std::size_t from) const {
         std::vector<std::pair<std::string, std::int64_t>> r;
@@ -69,8 +62,8 @@ protected:
 };
 
 TEST_F(PowerPoint, ClearsSettlesUnkeysAndReadsTheHighestForwardPower) {
-    PointWindow w{sched, primary, Tune(false)};
-    ASSERT_TRUE(w.ex.Send(Tune(true), RadioExchange::Keying::Keys));
+    PointWindow w{sched, primary, TuneLine(false)};
+    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
     sched.advance(300);
     w.ex.Done();
     const std::size_t from = hostWrites().size();
@@ -106,8 +99,8 @@ TEST_F(PowerPoint, OneFaultCostsOneResendOrGivesThePointUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         modem.clearFaults();
-        PointWindow w{sched, primary, Tune(false)};
-        ASSERT_TRUE(w.ex.Send(Tune(true), RadioExchange::Keying::Keys));
+        PointWindow w{sched, primary, TuneLine(false)};
+        ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
         sched.advance(300);
         w.ex.Done();
         const std::size_t from = hostWrites().size();

@@ -21,6 +21,7 @@
 #include "programming/mem_read.h"
 #include "radio/radio_defaults.h"
 #include "serial/class_comm.h"
+#include "serial/modem_commands.h"
 #include "support/fake_window_services.h"
 #include "support/null_modem.h"
 #include "support/scripted_dialogs.h"
@@ -142,6 +143,14 @@ protected:
         for (const auto& w : hostWrites())
             if (w.bytes.rfind(prefix, 0) == 0) r.push_back(w);
         return r;
+    }
+    // A tune record line for the test radio, keyed or not.
+    std::string TuneLine(bool keyed) const {
+        TuneRecord t{};
+        t.radioType = ctx.state.testDefaults.radioType;
+        t.radioRange = ctx.state.testDefaults.radioRange;
+        t.txSelected = keyed ? kTrue : kFalse;
+        return TuneRecordLine(ctx.state, ctx.state, t);
     }
     // The image a record packs to (as the modem would hold it).
     ParameterImage Packed(ModemParameters r, std::int64_t now = kModemStamp) {
