@@ -62,8 +62,8 @@ protected:
 };
 
 TEST_F(PowerPoint, ClearsSettlesUnkeysAndReadsTheHighestForwardPower) {
-    PointWindow w{sched, primary, TuneLine(false)};
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    PointWindow w{sched, primary, RadioLine(false)};
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(300);
     w.ex.Done();
     const std::size_t from = hostWrites().size();
@@ -99,8 +99,8 @@ TEST_F(PowerPoint, OneFaultCostsOneResendOrGivesThePointUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         modem.clearFaults();
-        PointWindow w{sched, primary, TuneLine(false)};
-        ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+        PointWindow w{sched, primary, RadioLine(false)};
+        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(300);
         w.ex.Done();
         const std::size_t from = hostWrites().size();

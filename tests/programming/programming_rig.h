@@ -144,8 +144,8 @@ protected:
             if (w.bytes.rfind(prefix, 0) == 0) r.push_back(w);
         return r;
     }
-    // A tune record line for the test radio, keyed or not.
-    std::string TuneLine(bool keyed) const {
+    // The tune record line (with its CR) that keys the test radio or sets it to receive.
+    std::string RadioLine(bool keyed) const {
         TuneRecord t{};
         t.radioType = ctx.state.testDefaults.radioType;
         t.radioRange = ctx.state.testDefaults.radioRange;

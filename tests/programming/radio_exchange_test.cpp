@@ -59,12 +59,12 @@ TEST_F(RadioExchangeTest, ACommandIsAcknowledgedAndABlockReadInEveryForm) {
         SCOPED_TRACE(f.name);
         modem.answerIn(f);
         Window w{sched, primary};
-        ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(400);
         EXPECT_EQ(w.Acks(), 1);
         EXPECT_EQ(w.timeOuts, 0);
         EXPECT_TRUE(w.ex.mayTransmit());
-        ASSERT_TRUE(w.ex.Send(TuneLine(false), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
         sched.advance(400);
         EXPECT_FALSE(w.ex.mayTransmit());  // the receive record was acknowledged
         ASSERT_TRUE(w.ex.Send(CommandLine("AS")));
@@ -85,7 +85,7 @@ TEST_F(RadioExchangeTest, ALateReplyToAResendNeverAcknowledgesTheNextCommand) {
         Window w{sched, primary};
         // The first answer just after the time-out, the resend's right behind it.
         modem.replyDelayMs = 520;
-        ASSERT_TRUE(w.ex.Send(TuneLine(false), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
         sched.advance(500);
         ASSERT_EQ(w.timeOuts, 1);
         ASSERT_TRUE(w.ex.Resend());
@@ -105,7 +105,7 @@ TEST_F(RadioExchangeTest, ALateReplyToAResendNeverAcknowledgesTheNextCommand) {
 TEST_F(RadioExchangeTest, AnUnkeyOwedGoesFirstAndOnlyItsAcknowledgementSaysTheRadioIsOff) {
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     // The window gives its keyed record up: the unkey goes, and goes unanswered.
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
@@ -135,11 +135,11 @@ TEST_F(RadioExchangeTest, AnUnkeyOwedGoesFirstAndOnlyItsAcknowledgementSaysTheRa
 TEST_F(RadioExchangeTest, TheRadioMayTransmitUntilAnUnkeyingLineIsAcknowledged) {
     Window w{sched, primary};
     EXPECT_FALSE(w.ex.mayTransmit());
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     EXPECT_TRUE(w.ex.mayTransmit());
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    ASSERT_TRUE(w.ex.Send(TuneLine(false), RadioExchange::Keying::Unkeys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
     sched.advance(400);
     EXPECT_TRUE(w.ex.mayTransmit()) << "an unkeyed record is not known to have arrived";
     // "T0", acknowledged at once. That first acknowledgement may be the lost record's, late: the
@@ -151,11 +151,11 @@ TEST_F(RadioExchangeTest, TheRadioMayTransmitUntilAnUnkeyingLineIsAcknowledged) 
     EXPECT_EQ(modem.linesStartingWith("T0").size(), 2u);
     EXPECT_FALSE(w.ex.mayTransmit());
     EXPECT_EQ(w.told, std::vector<std::string>{kTxOffText});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     w.ex.GiveUp(false);
     EXPECT_TRUE(w.ex.unkeyUnderWay());
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));  // the window's own command
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));  // the window's own command
     sched.advance(400);
     EXPECT_TRUE(w.ex.unkeyOwed()) << "a keyed record's acknowledgement unkeys nothing";
     port->DeRegisterForAll(&w);
@@ -169,7 +169,7 @@ TEST_F(RadioExchangeTest, AnUnansweredUnkeyIsToldOnceUnlessAnActionWaitsBehindIt
     w.ex.GiveUp(true);  // a point given up on a radio that is not keyed
     sched.advance(2100);
     EXPECT_EQ(w.told, std::vector<std::string>{kPointLostText});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     w.ex.GiveUp(false);
     sched.advance(2100);
@@ -201,7 +201,7 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOncePerLossAndAgainAtCloseWhileKeyed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w{sched, primary};
-        ASSERT_TRUE(w.ex.Send(TuneLine(c.keyed), c.keyed ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(w.ex.Send(RadioLine(c.keyed), c.keyed ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys));
         sched.advance(400);
         dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
         cable.a().unplug();
@@ -221,7 +221,7 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOncePerLossAndAgainAtCloseWhileKeyed) {
 
 TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
     Window w{sched, primary};
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
     cable.a().unplug();
@@ -256,14 +256,14 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
 
 TEST_F(RadioExchangeTest, TwoWindowsOnOnePortTakeOnlyTheirOwnRepliesAndShareTheRadio) {
     Window a{sched, primary}, b{sched, primary};
-    ASSERT_TRUE(a.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     ASSERT_TRUE(b.ex.Send(CommandLine("AR")));
     sched.advance(400);
     EXPECT_EQ(a.Acks(), 1);
     EXPECT_EQ(b.Acks(), 1);
     // A gives up on a keyed record: B may not key the radio before the unkey is acknowledged.
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 1});
-    ASSERT_TRUE(a.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(100);
     a.ex.GiveUp(false);
     EXPECT_TRUE(b.ex.unkeyOwed());
@@ -282,7 +282,7 @@ TEST_F(RadioExchangeTest, TwoWindowsOnOnePortTakeOnlyTheirOwnRepliesAndShareTheR
 TEST_F(RadioExchangeTest, AnUnkeyOwedToARadioOnAnotherDeviceIsToldAndNotSentToTheNewOne) {
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.Stop();
     // The port now leads to Com 3's device.
@@ -305,7 +305,7 @@ TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComes
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.GiveUp(false);
     sched.advance(2100);
@@ -334,7 +334,7 @@ TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComes
 TEST_F(RadioExchangeTest, AnUnkeyOnItsWayIsResentWhileItsWindowIsInactive) {
     Window a{sched, primary}, b{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    ASSERT_TRUE(a.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     modem.addFault({ModemFault::LineLost, ModemStep::EndTest, 0, 1});
     a.ex.GiveUp(false);
@@ -361,7 +361,7 @@ TEST_F(RadioExchangeTest, AnUnkeyPromisedStaysOwedWhenItsWindowLeaves) {
         auto w = std::make_unique<Window>(sched, primary);
         modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
         modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, answeredOnLeaving ? 4 : 5});
-        ASSERT_TRUE(w->ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(w->ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(600);
         w->ex.GiveUp(false);
         sched.advance(2100);
@@ -388,7 +388,7 @@ TEST_F(RadioExchangeTest, AnUnkeyPromisedStaysOwedWhenItsWindowLeaves) {
 // acknowledgement still reaches the reader and clears the radio's keying.
 TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListening) {
     auto w = std::make_unique<Window>(sched, primary);
-    ASSERT_TRUE(w->ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w->ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 1});
     w->ex.GiveUp(false);
@@ -445,9 +445,9 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
 
     // An unkey drops what would key the radio after it; the rest still goes.
     w.ex.Ask(request(1, "AR\r"));
-    w.ex.Ask(request(2, TuneLine(true), true));
+    w.ex.Ask(request(2, RadioLine(true), true));
     w.ex.Ask(request(3, "AS\r"));
-    ASSERT_TRUE(w.ex.Send(TuneLine(false), RadioExchange::Keying::Unkeys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
     EXPECT_FALSE(w.ex.waiting(2));
     sched.advance(200);
     w.ex.Done();
@@ -483,7 +483,7 @@ TEST_F(RadioExchangeTest, ARequestWaitsBehindTheOwedUnkeyAndIsDroppedOnAClosedPo
     };
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
-    ASSERT_TRUE(w.ex.Send(TuneLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.GiveUp(false);
     sched.advance(2100);
