@@ -10,6 +10,7 @@
 #include "programming/radio_off.h"
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_print.h"
+#include "tuning/tune_run.h"
 #include "tuning/tune_test_samples.h"
 
 namespace k45::test {
@@ -74,19 +75,7 @@ protected:
     void StartTest(TuneTest test) {
         dlg.Load();
         dlg.Activate();
-        const TuneTest selected = dlg.SelectTest(test);
-        dlg.Stage([&](TuneWork& w) {
-            for (std::size_t p = 0; p < 3; ++p)
-                w.testPoints[p] =
-                    ctx.state.testDefaults
-                        .radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, static_cast<int>(p)))];
-            w.tuneRecord.radioType = 1;
-            w.tuneRecord.radioRange = range;
-            w.powerCalPoints = ctx.state.testDefaults.powerPoints;
-            w.rssiCalPoints = ctx.state.testDefaults.rssiPoints;
-            w.currentTest = selected;
-        });
-        dlg.ShowTuneStep();
+        StageTest(dlg, ctx.state.testDefaults, range, test);
         Settle();
     }
 

@@ -213,13 +213,7 @@ TEST_F(TuneRun, ProductionRunWithEveryTestEndsWithAModeFiveWriteOfTheTunedValues
 
 TEST_F(TuneRun, ModBalanceSendsBalance500msAfterTheKeyedTuneRecordAndUnkeysAfter66500ms) {
     Open();
-    const TuneTest selected = dlg.SelectTest(TuneTest::ModBalance);
-    dlg.Stage([&](TuneWork& w) {
-        w.testPoints[1] = st().testDefaults.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, 1))];
-        w.tuneRecord.radioType = 1;
-        w.tuneRecord.radioRange = range;
-        w.currentTest = selected;
-    });
+    StageModBalance();
     Settle();
     const std::int64_t t0 = sched.nowMs();
     const std::size_t tunes = TuneLines().size();
@@ -313,13 +307,7 @@ TEST_F(TuneRun, RequestsWhileTheReadWriteWindowWorksThePortGoWhenItIsDone) {
 // goes at once, "BALANCE" half a second after it.
 TEST_F(TuneRun, ModBalanceKeysAtOnceThoughAPollIsOpen) {
     Open();
-    const TuneTest selected = dlg.SelectTest(TuneTest::ModBalance);
-    dlg.Stage([&](TuneWork& w) {
-        w.testPoints[1] = st().testDefaults.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, 1))];
-        w.tuneRecord.radioType = 1;
-        w.tuneRecord.radioRange = range;
-        w.currentTest = selected;
-    });
+    StageModBalance();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TuneDialogState::AwaitingDiagnostics; }, 3000));
     const std::int64_t t0 = sched.nowMs();
     dlg.OK();

@@ -77,6 +77,22 @@ struct FakeParameterWindows {
     }
 };
 
+// The window on the first step of `test`, the radio's test points and its power and RSSI
+// calibration points filled in from the test defaults, as the steps before it leave them.
+inline void StageTest(TuneDialogue& dlg, const ProductionTestRecord& d, int range, TuneTest test) {
+    const TuneTest selected = dlg.SelectTest(test);
+    dlg.Stage([&](TuneWork& w) {
+        for (std::size_t p = 0; p < 3; ++p)
+            w.testPoints[p] = d.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, static_cast<int>(p)))];
+        w.tuneRecord.radioType = 1;
+        w.tuneRecord.radioRange = range;
+        w.powerCalPoints = d.powerPoints;
+        w.rssiCalPoints = d.rssiPoints;
+        w.currentTest = selected;
+    });
+    dlg.ShowTuneStep();
+}
+
 class TuneRun : public ProgrammingRig {
 protected:
     TuneRun() {
@@ -122,6 +138,16 @@ protected:
             [&] { return dlg.dialogState() == TuneDialogState::Idle && !dlg.waiting(TuneRequest::TunePoint); },
             limitMs));
     }
+    // The Mod Balance step made current on the first test point, as its steps leave it.
+    void StageModBalance() {
+        const TuneTest selected = dlg.SelectTest(TuneTest::ModBalance);
+        dlg.Stage([&](TuneWork& w) {
+            w.testPoints[1] = st().testDefaults.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, 1))];
+            w.tuneRecord.radioType = 1;
+            w.tuneRecord.radioRange = range;
+            w.currentTest = selected;
+        });
+    }
     // "T1" lines the host wrote.
     std::vector<HostWrite> TuneLines() const { return hostWrites("T1"); }
     void Press(KeyCode code, bool ctrl = false, int times = 1) {
@@ -153,19 +179,7 @@ protected:
     // filled in.
     void StartTest(TuneTest test) {
         Open();
-        const TuneTest selected = dlg.SelectTest(test);
-        dlg.Stage([&](TuneWork& w) {
-            for (std::size_t p = 0; p < 3; ++p)
-                w.testPoints[p] =
-                    st().testDefaults
-                        .radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, static_cast<int>(p)))];
-            w.tuneRecord.radioType = 1;
-            w.tuneRecord.radioRange = range;
-            w.powerCalPoints = st().testDefaults.powerPoints;
-            w.rssiCalPoints = st().testDefaults.rssiPoints;
-            w.currentTest = selected;
-        });
-        dlg.ShowTuneStep();
+        StageTest(dlg, st().testDefaults, range, test);
         Settle();
     }
     // The TCXO test alone, its keyed step reached with OK.

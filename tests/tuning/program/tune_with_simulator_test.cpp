@@ -38,18 +38,7 @@ protected:
         dlg.Load();
         view.sel.txTime = 1;
         dlg.Activate();
-        const TuneTest selected = dlg.SelectTest(test);
-        dlg.Stage([&](TuneWork& w) {
-            const ProductionTestRecord& d = ctx.state.testDefaults;
-            for (std::size_t p = 0; p < 3; ++p)
-                w.testPoints[p] = d.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, static_cast<int>(p)))];
-            w.tuneRecord.radioType = 1;
-            w.tuneRecord.radioRange = range;
-            w.powerCalPoints = d.powerPoints;
-            w.rssiCalPoints = d.rssiPoints;
-            w.currentTest = selected;
-        });
-        dlg.ShowTuneStep();
+        StageTest(dlg, ctx.state.testDefaults, range, test);
         Settle();
     }
     void Settle() {
