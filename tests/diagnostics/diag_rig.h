@@ -16,6 +16,7 @@
 #include "wiring/main_frame.h"
 #include "model/app_state.h"
 #include "params/modem_defaults.h"
+#include "params/start_up_state.h"
 #include "params/startup_defaults.h"
 #include "programming/dialogue_views.h"
 #include "programming/parms_get_current.h"
@@ -79,14 +80,7 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 class DiagRig : public ::testing::Test {
 protected:
     DiagRig() {
-        AppState& st = ctx.state;
-        st.scheduler = &sched;
-        st.dialogs = &dialogs;
-        st.places.programFolder = home.path();
-        InitDefaultTables(st);
-        st.mainParameters.radioType = st.testDefaults.radioType;
-        st.mainParameters.radioRange = st.testDefaults.radioRange;
-        SetDefaultModemParameters(st, st, st.mainParameters);
+        SetUpStartUpState(ctx.state, sched, dialogs, home.path());
         ctx.mainFrame = &mainFrame;
 
         primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});

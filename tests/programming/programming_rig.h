@@ -15,6 +15,7 @@
 #include "model/app_state.h"
 #include "params/modem_defaults.h"
 #include "params/parameter_image.h"
+#include "params/start_up_state.h"
 #include "params/startup_defaults.h"
 #include "platform/places.h"
 #include "programming/dialogue_views.h"
@@ -101,16 +102,10 @@ class ProgrammingRig : public ::testing::Test {
 protected:
     ProgrammingRig() {
         AppState& st = ctx.state;
-        st.scheduler = &sched;
-        st.dialogs = &dialogs;
-        st.places.programFolder = home.path();
-        InitDefaultTables(st);
+        SetUpStartUpState(st, sched, dialogs, home.path());
         BuildRssiCurve5716(st.rssiCurve5716);
         BuildRssiCurve5726(st.rssiCurve5726);
         BuildRssiCurve5796(st.rssiCurve5796);
-        st.mainParameters.radioType = st.testDefaults.radioType;
-        st.mainParameters.radioRange = st.testDefaults.radioRange;
-        SetDefaultModemParameters(st, st, st.mainParameters);
         st.dataFileName = home.file("default.dat");
         ctx.mainFrame = &mainFrame;
         mainFrame.radioParms = &editor;

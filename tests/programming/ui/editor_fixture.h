@@ -16,6 +16,7 @@
 #include "wiring/app_context.h"
 #include "wiring/main_frame.h"
 #include "params/modem_defaults.h"
+#include "params/start_up_state.h"
 #include "params/startup_defaults.h"
 #include "support/fake_window_services.h"
 #include "support/scripted_dialogs.h"
@@ -43,16 +44,10 @@ class EditorFixture : public ::testing::Test {
 protected:
     EditorFixture() {
         AppState& s = ctx.state;
-        s.scheduler = &sched;
-        s.dialogs = &dialogs;
-        s.places.programFolder = home.path();
         s.places.tempFolder = home.path();
         s.places.configFolder = home.path();
-        InitDefaultTables(s);
+        SetUpStartUpState(s, sched, dialogs, home.path());
         CopyDefaultTestRecord(s, s.testParameters);
-        s.mainParameters.radioType = s.testDefaults.radioType;
-        s.mainParameters.radioRange = s.testDefaults.radioRange;
-        SetDefaultModemParameters(s, s, s.mainParameters);
         ctx.mainFrame = &mainFrame;
     }
     ~EditorFixture() override { dialogs.verify(); }
