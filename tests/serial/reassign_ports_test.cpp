@@ -27,6 +27,15 @@ struct Rig {
         s.portNumber = static_cast<std::int16_t>(n);
         port.setSettings(s);
     }
+    // The primary's adapter pulled (the loss told) and plugged back in, the port left closed.
+    void LosePrimaryAndPlugBack() {
+        dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
+        line.a().unplug();
+        sched.advance(100);
+        ASSERT_FALSE(primary.GetCommPortOpen());
+        ASSERT_TRUE(primary.LossTold());
+        line.a().plugIn();
+    }
     VirtualScheduler sched;
     ScriptedDialogs dialogs;
     AppState app;
@@ -52,15 +61,11 @@ TEST(ReassignPorts, SettingsGoOnWhileBothAreClosedAndOnlyThePortsThatShouldBeOpe
         SCOPED_TRACE(c.what);
         Rig rig;
         classComm &primary = rig.primary, &secondary = rig.secondary;
-        NullModemPair& line = rig.line;
         primary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         if (c.secondaryForced) secondary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         if (c.primaryLost) {
-            rig.dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
-            line.a().unplug();
-            rig.sched.advance(100);
-            ASSERT_FALSE(primary.GetCommPortOpen());
-            line.a().plugIn();
+            rig.LosePrimaryAndPlugBack();
+            if (::testing::Test::HasFatalFailure()) return;
         }
         std::vector<std::string> steps;
         ReassignPorts(
@@ -95,13 +100,9 @@ TEST(ReassignPorts, AToldLossFollowsItsNumberToThePortThatTakesIt) {
         SCOPED_TRACE(c.what);
         Rig rig;
         classComm &primary = rig.primary, &secondary = rig.secondary;
-        NullModemPair& line = rig.line;
         primary.ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
-        rig.dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
-        line.a().unplug();
-        rig.sched.advance(100);
-        ASSERT_TRUE(primary.LossTold());
-        line.a().plugIn();
+        rig.LosePrimaryAndPlugBack();
+        if (::testing::Test::HasFatalFailure()) return;
         ReassignPorts(primary, secondary, [&] {
             rig.Number(primary, c.primaryNumber);
             rig.Number(secondary, c.secondaryNumber);
