@@ -33,11 +33,6 @@
 
 namespace k45 {
 
-class classComm;
-class Scheduler;
-class Timer;
-struct SRecordMessage;
-
 // A record of the reply to the window's command.
 struct RadioReply {
     enum class Kind {
