@@ -57,6 +57,9 @@ public:
     void SaveAsClicked(const std::string& programFolder);
     // OK and Cancel close the window from code, which asks before closing.
     void CloseFromCode();
+    // Writes the shared settings to the file, telling a failure in a box (the file buttons and
+    // the window's exit).
+    void SaveTo(const std::string& fileName);
 
     const DiagLimits& editAlarm() const { return editAlarm_; }
     const DiagLimits& editFilter() const { return editFilter_; }
@@ -67,7 +70,6 @@ private:
     void ShowLimits(const DiagLimits& l);
     void ReadLimits(DiagLimits& l) const;
     void ShowShortId();
-    void SaveTo(const std::string& fileName);
 
     DiagSettings& settings_;
     DiagFiltSettings windowSettings_;

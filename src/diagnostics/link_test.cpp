@@ -8,6 +8,7 @@
 #include "model/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/scheduler.h"
+#include "programming/dialogue_support.h"
 #include "serial/class_comm.h"
 #include "serial/modem_commands.h"
 
@@ -122,9 +123,7 @@ void LinkTestEngine::Activate() {
         // A refused setting has shown its own box; the exchange goes on regardless.
         (void)primary_().OverrideSettings({.baudRate = dataBaud_});
     } else {
-        // A refused setting has shown its own box; the exchange goes on regardless.
-        (void)primary_().OverrideHandshaking(TxMode::Programming, false, 0);
-        (void)primary_().OverrideSettings({.baudRate = 9600});
+        ApplyProgrammingSettings(primary_());
     }
     if (!load_.Still(token)) return;
     if (primary_().settings().portNumber != lastPortNumber_) {

@@ -37,10 +37,7 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
       diagSettings_(diagSettings),
       view_(view),
       exchange_(links.services.scheduler, kResponseMs,
-                {.port = [this] { return port_; },
-                 .active = [this] { return view_.IsActiveChild(); },
-                 .timedOut = [this] { TimerResponseTick(); },
-                 .countResend = [this] { CountResend(links_); }}),
+                PrimaryReplyHooks(links, [this] { return view_.IsActiveChild(); }, [this] { TimerResponseTick(); })),
       timerDiagnostics_(links.services.scheduler->createTimer()),
       timerTxDisplay_(links.services.scheduler->createTimer()) {
     timerDiagnostics_->setInterval(kPollMs);
@@ -95,9 +92,7 @@ void OfflineDiagDialogue::Load() {
 
 void OfflineDiagDialogue::Activate() {
     if (!load_.loaded() || !port_) return;
-    // A refused setting has shown its own box; the exchange goes on regardless.
-    (void)primary_().OverrideHandshaking(TxMode::Programming, false, 0);
-    (void)primary_().OverrideSettings({.baudRate = 9600});
+    ApplyProgrammingSettings(primary_());
     if (primary_().settings().portNumber != lastPortNumber_) {
         lastPortNumber_ = primary_().settings().portNumber;
         parmsRequested_ = false;
@@ -590,14 +585,15 @@ void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
     const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex);
     if (!got || !got->record || !got->part) return;
     switch (got->kind) {
-    case ExchangeReply::Kind::Data: TakeData(*got->record, *got->part); break;
+    case ExchangeReply::Kind::Data: TakeData(*got); break;
     case ExchangeReply::Kind::End: TakeEnd(*got->part); break;
     case ExchangeReply::Kind::Acknowledged: TakeClose(*got->record, *got->part); break;
     case ExchangeReply::Kind::Text: break;
     }
 }
 
-void OfflineDiagDialogue::TakeData(const SRecordMessage& rec, const ReplyPart& part) {
+void OfflineDiagDialogue::TakeData(const ExchangeReply& got) {
+    const SRecordMessage& rec = *got.record;
     const int count = std::clamp<int>(rec.dataCount, 0, kSRecordDataSlots);
     if (replyState_ != OfflineReplyState::AwaitingDiagnostics && replyState_ != OfflineReplyState::AwaitingStatistics)
         return;
@@ -605,12 +601,11 @@ void OfflineDiagDialogue::TakeData(const SRecordMessage& rec, const ReplyPart& p
     SetProgressWords();
     RestartResponse();
     if (replyState_ == OfflineReplyState::AwaitingStatistics) {
-        AppendStats(rec, part);
-    } else if (part.byteCount - count < kDiagnosticBlockSize && part.byteCount >= kDiagnosticBlockSize &&
-               part.bytes.size() >= static_cast<std::size_t>(kDiagnosticBlockSize)) {
+        AppendStats(rec, *got.part);
+    } else if (const auto block = got.CompletedBlock()) {
         // The block, all of it from this one reply.
         replyState_ = OfflineReplyState::AwaitingDiagnosticsEnd;
-        ParseDiagnosticBlock(diagRecord_, part.bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize)));
+        ParseDiagnosticBlock(diagRecord_, *block);
         StationEntry& st = stations_[static_cast<std::size_t>(stationIndex_)];
         st.diagnostics = diagRecord_;
         st.diagValid = true;

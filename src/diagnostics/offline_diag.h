@@ -200,7 +200,7 @@ private:
     void FinishCommand(bool answered);
     // The end test went unanswered: the operator hears of it and the window closes.
     void EndTestUnanswered();
-    void TakeData(const SRecordMessage& rec, const ReplyPart& part);
+    void TakeData(const ExchangeReply& got);
     void TakeEnd(const ReplyPart& part);
     void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
     // Statistics: the reply's data bytes as they come; at its end, the station's entries when

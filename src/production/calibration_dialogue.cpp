@@ -37,7 +37,6 @@ CalibrationDialogue::~CalibrationDialogue() {
 void CalibrationDialogue::LoadBase() {
     load_.Begin();
     exchange_.Begin();
-    ForgetSends();
     parametersRequested_ = false;
     SetParametersTaken(false);
     currentPoint_ = 1;
@@ -48,7 +47,6 @@ void CalibrationDialogue::LoadBase() {
 void CalibrationDialogue::UnloadBase() {
     load_.End();
     exchange_.End();
-    ForgetSends();
     if (links_.port()) links_.port()->DeRegisterForAll(this);
 }
 

@@ -120,7 +120,7 @@ bool EngTestDialogue::KeyDown(KeyStroke key) {
     case KeyCode::F7:
         SetTransmit(true);
         // With the port closed, or an unkey owed that goes first, no balance keys the radio.
-        if (!LineUp() || exchange_.unkeyOwed() || exchange_.unkeyUnderWay()) return true;
+        if (!LineUp() || exchange_.unkeyFirst()) return true;
         exchange_.DelayKeying({{kTxModeDelayMs, CommandAndByteLine("BALANCE", 8)}});
         transmitSelected_ = false;
         return true;
@@ -190,7 +190,7 @@ bool EngTestDialogue::RemoteAdjust(AdjustValue which, std::int32_t v) {
 void EngTestDialogue::RequestStatus(const std::string& command) {
     exchange_.Drop(static_cast<int>(PanelSend::Status));
     // The owed unkey is not given up: it goes first, and the request is answered after it.
-    if (BehindUnkey()) {
+    if (exchange_.unkeyFirst()) {
         exchange_.Ask({.kind = static_cast<int>(PanelSend::Status),
                        .start = [this, command] { SendStatusNow(command); },
                        .evenInactive = true});

@@ -87,14 +87,14 @@ void PowerCalDialogue::SendPointTuneRecord() {
     if (ReadingParameters()) return;
     // Behind the owed unkey it follows the unkey unkeyed: a radio given up is keyed again only
     // by the operator.
-    if (exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay())) StopTransmitting();
+    if (exchange_.unkeyFirst()) StopTransmitting();
     exchange_.Ask({.kind = kRecord, .start = [this] { SendRecord(); }});
 }
 
 void PowerCalDialogue::AskAtOnce(Send kind, std::function<void()> start, bool keys) {
     point_.Stop();
     dialogState_ = CalibrationState::Idle;
-    if (exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay())) {
+    if (exchange_.unkeyFirst()) {
         // The unkey goes first. What keys is not taken: the operator hears how the unkey went
         // and keys again. A record follows it unkeyed.
         if (keys) transmitSelected_ = false;
@@ -111,28 +111,27 @@ void PowerCalDialogue::StopTransmitting() {
     view_.SetOkEnabled(true);
 }
 
-void PowerCalDialogue::SendRecord() {
+std::string PowerCalDialogue::PointRecordLine() {
     TuneRecord& t = tuneRecord_;
     SetPointFrequencies();
     t.frontEndValue = t.frontEndAdj[static_cast<std::size_t>(currentPoint_)];
     t.modValue = t.modAdj[static_cast<std::size_t>(currentPoint_)];
     t.txSelected = ToFlag(transmitSelected_);
     t.synthFrequency = transmitSelected_ ? t.txFrequency : t.rxFrequency;
-    exchange_.Send(RecordLine(t), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
+    return RecordLine(t);
+}
+
+void PowerCalDialogue::SendRecord() {
+    exchange_.Send(PointRecordLine(), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
     dialogState_ = CalibrationState::AwaitingTuneAck;
     ShowPowerValue();
 }
 
 std::string PowerCalDialogue::ReceiveRecordLine() {
     transmitSelected_ = false;
-    TuneRecord& t = tuneRecord_;
-    SetPointFrequencies();
-    t.frontEndValue = t.frontEndAdj[static_cast<std::size_t>(currentPoint_)];
-    t.modValue = t.modAdj[static_cast<std::size_t>(currentPoint_)];
-    t.txSelected = kFalse;
-    t.synthFrequency = t.rxFrequency;
+    std::string line = PointRecordLine();
     ShowPowerValue();
-    return RecordLine(t);
+    return line;
 }
 
 void PowerCalDialogue::ShowPowerValue() {
@@ -212,10 +211,7 @@ void PowerCalDialogue::GiveUpTransmitting(bool pointLost) {
     view_.SetOkEnabled(true);
     view_.FocusOk();
     if (!ReadingParameters()) dialogState_ = CalibrationState::Idle;
-    const LoadToken::Value token = load_.Take();
-    exchange_.GiveUp(pointLost);
-    // The unkey is an exchange of its own; one that could not go leaves none open.
-    if (load_.Still(token) && !exchange_.unkeyUnderWay()) exchange_.Done();
+    exchange_.GiveUpAndGoOn(pointLost);
 }
 
 void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {

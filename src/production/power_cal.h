@@ -81,6 +81,8 @@ private:
     };
     // The operator's step goes at once: the one under way is given up.
     void AskAtOnce(Send kind, std::function<void()> start, bool keys);
+    // The point's tune record's line, with the transmitter as selected.
+    std::string PointRecordLine();
     // The point's record with the transmitter as selected.
     void SendRecord();
     // The point's record with the transmitter off, as the measurement unkeys the radio.

@@ -11,13 +11,11 @@
 
 namespace k45 {
 
-// The production panel's window: the controls it moves by itself and the calibration windows it
-// opens.
+// The production panel's window: besides the panel's view, the list it selects in by itself.
 class ProdTestView : public TestPanelView {
 public:
     // Selects an entry of comboFreqPair without running its handler.
     virtual void SelectFreqPair(int index) = 0;
-    // Unloads a loaded power (RSSI) calibration window, sets its offsets and shows it.
 };
 
 // ItemData of the frequency-pair entries: blank, LOW, MID, HIGH, blank.

@@ -40,7 +40,6 @@ void TestPanelDialogue::Load() {
     if (load_.loaded()) return;
     load_.Begin();
     exchange_.Begin();
-    ForgetSends();
     parametersRequested_ = false;
     parametersTaken_ = false;
     transmitSelected_ = false;
@@ -62,7 +61,6 @@ void TestPanelDialogue::Unload() {
     if (!load_.Still(token)) return;
     load_.End();
     exchange_.End();
-    ForgetSends();
     for (Timer* t :
          {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
         t->setEnabled(false);
@@ -300,10 +298,7 @@ void TestPanelDialogue::GiveUpTransmitting() {
     view_.SetXcvrStatus(kRxingText);
     dialogState_ = TestPanelState::Idle;
     tuneExchange_ = false;
-    const LoadToken::Value token = load_.Take();
-    exchange_.GiveUp(false);
-    // The unkey is an exchange of its own; one that could not go leaves none open.
-    if (load_.Still(token) && !exchange_.unkeyUnderWay()) exchange_.Done();
+    exchange_.GiveUpAndGoOn(false);
 }
 
 void TestPanelDialogue::UnkeyAcknowledged() {
@@ -316,7 +311,7 @@ void TestPanelDialogue::UnkeyAcknowledged() {
 
 void TestPanelDialogue::AskSend(PanelSend kind, std::function<void()> send, bool evenInactive) {
     if (ReadingParameters() || (!evenInactive && !Active())) return;
-    if (BehindUnkey()) WaitBehindUnkey();
+    if (exchange_.unkeyFirst()) WaitBehindUnkey();
     exchange_.Ask({.kind = static_cast<int>(kind),
                    .start = std::move(send),
                    .operatorAction = true,
@@ -331,10 +326,6 @@ void TestPanelDialogue::AskPost(PanelSend kind, std::function<void()> post) {
                                        .evenInactive = true,
                                        .beside = true});
     if (asked == Asked::WaitsBehind) WaitBehindUnkey();
-}
-
-bool TestPanelDialogue::BehindUnkey() const {
-    return exchange_.lineUp() && (exchange_.unkeyOwed() || exchange_.unkeyUnderWay());
 }
 
 void TestPanelDialogue::WaitBehindUnkey() {

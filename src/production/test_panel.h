@@ -215,8 +215,6 @@ protected:
     // only behind the owed unkey.
     void AskPost(PanelSend kind, std::function<void()> post);
     bool SendWaits(PanelSend kind) const { return exchange_.waiting(static_cast<int>(kind)); }
-    // An unkey is owed to the radio or on its way: what is asked now follows it.
-    bool BehindUnkey() const;
     // A send waits behind the owed unkey: the radio is shown receiving, and what waits goes
     // after the unkey unkeyed, with no transmit-mode command.
     void WaitBehindUnkey();

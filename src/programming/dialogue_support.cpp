@@ -58,10 +58,6 @@ bool RegisterWithPrimary(const DialogueLinks& links, CommForm& form, bool crLf, 
 
 void CountResend(const DialogueLinks& links) { links.windows().IncrementTestNumber(true); }
 
-ModemExchange::Hooks PrimaryExchangeHooks(const DialogueLinks& links) {
-    return {[links] { return !PrimaryPortClosed(links); }, [links] { CountResend(links); }};
-}
-
 ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function<bool()> active,
                                        std::function<void()> timedOut) {
     return {.port = [links] { return links.port(); },
@@ -85,14 +81,14 @@ void ApplyProgrammingSettings(classComm& port) {
 }
 
 std::optional<std::string> VersionOfLine(const std::string& line) {
-    const auto p = line.find("Copyright");
+    const auto p = line.find(kVersionKeyword);
     if (p == std::string::npos) return std::nullopt;
     // The blank in front of the keyword is not part of the version.
     return line.substr(0, p >= 1 ? p - 1 : 0);
 }
 
 std::string NoticeOfLine(const std::string& line) {
-    const auto p = line.find("Copyright");
+    const auto p = line.find(kVersionKeyword);
     std::string notice = p == std::string::npos ? line : line.substr(p);
     while (!notice.empty() && (notice.back() == '\r' || notice.back() == '\n')) notice.pop_back();
     return notice;
@@ -123,7 +119,7 @@ bool ImageDumpTracker::Take(const SRecordMessage& record, std::span<std::uint8_t
     }
     if (!decided_ && arrived_[0]) {
         decided_ = true;
-        expected_ = image[0] == 2 ? kVersion2Blocks : kFullBlocks;
+        expected_ = BlocksForLayout(image[0]);
     }
     return true;
 }

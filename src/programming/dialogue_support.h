@@ -15,7 +15,6 @@
 
 #include "wiring/dialogue_links.h"
 #include "wiring/window_interfaces.h"
-#include "programming/modem_exchange.h"
 #include "programming/reply_exchange.h"
 
 namespace k45 {
@@ -57,11 +56,9 @@ bool PrimaryPortClosed(const DialogueLinks& links);
 
 // Counts one resend in the main window's status bar.
 void CountResend(const DialogueLinks& links);
-// An exchange on the primary port: no resend into a closed port, each counted resend shown in
-// the main window's status bar.
-ModemExchange::Hooks PrimaryExchangeHooks(const DialogueLinks& links);
-// The same for an exchange whose replies are read through the primary port's reader. `active`
-// empty: the dialogue's time-out acts whether or not its window is active.
+// An exchange on the primary port whose replies are read through the port's reader: each
+// counted resend shown in the main window's status bar. `active` empty: the dialogue's time-out
+// acts whether or not its window is active.
 ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function<bool()> active,
                                        std::function<void()> timedOut);
 
@@ -92,6 +89,9 @@ public:
     static constexpr int kImageBytes = 640;
     static constexpr int kFullBlocks = 40;
     static constexpr int kVersion2Blocks = 29;  // bytes 0..460 of layout 2, in whole blocks
+
+    // The blocks that hold the image of the layout whose version is byte 0.
+    static constexpr int BlocksForLayout(int byte0) { return byte0 == 2 ? kVersion2Blocks : kFullBlocks; }
 
     // Forgets what arrived; expects the full image until byte 0 arrives.
     void Start();
@@ -150,7 +150,8 @@ public:
     void StartData();
     // "?" as a new command: the version line is awaited.
     void RequestVersion();
-    // "DE" as a new command, with nothing of the image taken yet.
+    // "DE" as a new command. The caller starts the data phase (StartData) first: nothing of an
+    // earlier reply counts towards this one.
     void RequestDump();
     // The text line the port just handed over, in AwaitVersion: the version line that answers
     // the "?" puts its version on the main window and moves on to AwaitReady. True when taken.

@@ -22,11 +22,10 @@ constexpr DumpStates kEepromDump{MemReadState::EepromRecords, MemReadState::Eepr
                                  MemReadState::AwaitingEepromReady};
 constexpr DumpStates kRamDump{MemReadState::RamRecords, MemReadState::RamComplete, MemReadState::AwaitingRamReady};
 
-constexpr int kBlockBytes = 16;
-// 16-byte records in a whole dump of each memory; a layout-2 EEPROM holds its image in fewer.
-constexpr std::int16_t kEepromBlocks = MemReadDialogue::kEepromBytes / kBlockBytes;
-constexpr std::int16_t kVersion2EepromBlocks = 29;
-constexpr std::int16_t kRamBlocks = MemReadDialogue::kRamBytes / kBlockBytes;
+constexpr int kBlockBytes = ImageDumpTracker::kBlockBytes;
+// 16-byte records in a whole dump of the RAM (the EEPROM's depend on its layout).
+constexpr int kRamBlocks = MemReadDialogue::kRamBytes / kBlockBytes;
+static_assert(MemReadDialogue::kEepromBytes == ImageDumpTracker::kImageBytes);
 
 bool IsRamState(MemReadState s) {
     return s == MemReadState::RamRecords || s == MemReadState::RamComplete || s == MemReadState::AwaitingRamReady;
@@ -38,11 +37,7 @@ MemReadDialogue::MemReadDialogue(DialogueLinks links, MemReadView& view)
     : links_(links),
       view_(view),
       // The time-out acts whether or not the window is active, and ends the dump: no resends.
-      exchange_(links_.scheduler(), kResponseMs,
-                {.port = [links] { return links.port(); },
-                 .active = {},
-                 .timedOut = [this] { TimerResponseTick(); },
-                 .countResend = {}}) {}
+      exchange_(links_.scheduler(), kResponseMs, PrimaryReplyHooks(links_, {}, [this] { TimerResponseTick(); })) {}
 
 MemReadDialogue::~MemReadDialogue() { DetachDialogue(links_, *this, {&exchange_.timer()}); }
 
@@ -81,14 +76,14 @@ void MemReadDialogue::StartDump(bool ram) {
     dump_.fill(0);
     arrived_.fill(false);
     blocksReceived_ = 0;
-    blocksExpected_ = ram ? kRamBlocks : kEepromBlocks;
+    blocksExpected_ = ram ? kRamBlocks : ImageDumpTracker::kFullBlocks;
     readState_ = ram ? MemReadState::RamRecords : MemReadState::EepromRecords;
     exchange_.Send(CommandLine(ram ? "DA" : "DE"));
 }
 
 void MemReadDialogue::CountBlocks() {
     // The EEPROM's layout version in its byte 0 tells how much of it holds the image.
-    if (!IsRamState(readState_) && arrived_[0]) blocksExpected_ = dump_[0] == 2 ? kVersion2EepromBlocks : kEepromBlocks;
+    if (!IsRamState(readState_) && arrived_[0]) blocksExpected_ = ImageDumpTracker::BlocksForLayout(dump_[0]);
     blocksReceived_ = 0;
     for (std::size_t b = 0; b < static_cast<std::size_t>(blocksExpected_); ++b) {
         bool whole = true;

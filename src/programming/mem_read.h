@@ -10,6 +10,7 @@
 #include <string>
 
 #include "wiring/dialogue_links.h"
+#include "programming/dialogue_support.h"
 #include "programming/reply_exchange.h"
 #include "serial/comm_form.h"
 
@@ -92,7 +93,7 @@ private:
     MemReadState readState_ = MemReadState::Idle;
     std::array<std::int16_t, kEepromBytes + 1> eepromImage_{};
     std::array<std::int16_t, kRamBytes + 1> ramImage_{};
-    std::int16_t blocksExpected_ = 40;
+    int blocksExpected_ = ImageDumpTracker::kFullBlocks;
     std::int32_t blocksReceived_ = 0;  // whole 16-byte blocks of the current dump taken so far
     std::array<std::int16_t, kRamBytes> dump_{};  // the bytes of the current dump
     std::array<bool, kRamBytes> arrived_{};       // bytes of the current dump taken so far

@@ -41,8 +41,8 @@ private:
 
 // One exchange at a time with the modem: the command last sent, the response timer and the
 // resends made of it. The dialogue's time-out handler (onTimeOut) decides per state: Resend,
-// or give up (Stop, its message, and the load token checked before it goes on). The radio-test
-// windows build on it (RadioExchange) for their replies and the keying of the radio.
+// or give up (Stop, its message, and the load token checked before it goes on). The dialogues
+// build on it through ReplyExchange, which adds the replies read for the command.
 class ModemExchange {
 public:
     struct Hooks {

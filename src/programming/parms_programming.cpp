@@ -188,7 +188,7 @@ std::string ParmsRdWrDialogue::BlockLine(std::int32_t n) const {
     for (std::int32_t k = 0; k < kBlockBytes && first + k <= endAddress_; ++k)
         data.push_back(std::int16_t{transferImage_[static_cast<std::size_t>(first + k)]});
     const auto body = port->MessSRecord(startAddress_ + first, data);
-    return body ? "S1" + *body + "\r\n" : std::string{};
+    return body ? ProgramRecordLine(*body) : std::string{};
 }
 
 void ParmsRdWrDialogue::TakeWriteReply(std::int16_t rxSRecordIndex) {

@@ -39,7 +39,7 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
             TellPortClosed();
             return Gate::Refused;
         }
-        return unkeyOwed() || unkeyUnderWay_ ? Gate::Wait : Gate::Go;
+        return unkeyFirst() ? Gate::Wait : Gate::Go;
     });
 }
 
@@ -48,7 +48,7 @@ RadioExchange::~RadioExchange() {
     keyingTimer_->setEnabled(false);
 }
 
-classComm* RadioExchange::Port() const { return hooks_.port ? hooks_.port() : nullptr; }
+classComm* RadioExchange::Port() const { return reply_.port(); }
 
 ModemLine* RadioExchange::Line() const {
     classComm* p = Port();
@@ -60,10 +60,7 @@ RadioKeying* RadioExchange::Radio() const {
     return l ? &l->radio() : nullptr;
 }
 
-bool RadioExchange::lineUp() const {
-    classComm* p = Port();
-    return p && p->GetCommPortOpen();
-}
+bool RadioExchange::lineUp() const { return reply_.lineUp(); }
 
 int RadioExchange::PortNumber() const {
     classComm* p = Port();
@@ -138,7 +135,7 @@ bool RadioExchange::Start(const std::string& line, Keying keying) {
 }
 
 bool RadioExchange::Post(const std::string& line, Keying keying) {
-    if (!lineUp()) return false;
+    // Nothing is written into a closed port.
     if (!reply_.Post(line, Options(line, keying))) return false;
     NoteKeying(line, keying);
     return true;
@@ -158,14 +155,12 @@ std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
     case ExchangeReply::Kind::Data: {
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::Data;
+        // A reply that can still bring the block is not cut off by the time-out.
         const int before = part.byteCount - std::max<int>(rec.dataCount, 0);
-        if (!part.ended && before < kDiagnosticBlockSize) {
-            // A reply that can still bring the block is not cut off by the time-out.
-            reply_.Await();
-            if (part.byteCount >= kDiagnosticBlockSize) {
-                reply.blockComplete = true;
-                reply.block = part.bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
-            }
+        if (!part.ended && before < kDiagnosticBlockSize) reply_.Await();
+        if (const auto block = got->CompletedBlock()) {
+            reply.blockComplete = true;
+            reply.block = *block;
         }
         return reply;
     }
@@ -212,6 +207,12 @@ void RadioExchange::GiveUp(bool pointLost) {
     pointLost_ = pointLost;
     if (RadioKeying* r = Radio(); r && r->mayTransmit) r->unkeyOwed = true;
     SendUnkey();
+}
+
+void RadioExchange::GiveUpAndGoOn(bool pointLost) {
+    const LoadToken::Value token = load_.Take();
+    GiveUp(pointLost);
+    if (load_.Still(token) && !unkeyUnderWay_) reply_.Done();
 }
 
 void RadioExchange::SendUnkey() {
@@ -333,7 +334,9 @@ void RadioExchange::Leave(bool endTest) {
     reply_.Stop();
 }
 
-bool RadioExchange::MayKey() const { return lineUp() && !unkeyOwed() && !unkeyUnderWay_; }
+bool RadioExchange::unkeyFirst() const { return lineUp() && (unkeyOwed() || unkeyUnderWay_); }
+
+bool RadioExchange::MayKey() const { return lineUp() && !unkeyFirst(); }
 
 void RadioExchange::DelayKeying(std::vector<DelayedLine> lines) {
     keyingTimer_->setEnabled(false);

@@ -8,9 +8,9 @@
 //
 // Commands go and replies are read as ReplyExchange has it. A keying record or a plain command
 // takes a reply that may have been an earlier line's (nothing is said about the radio for it);
-// an unkey or a request for a reading takes only its own. An unkey whose time-out comes after a
-// reply that may have been its own goes once more before the window hears of the time-out, and
-// it goes on whether or not the window is active.
+// an unkey or a request for a reading takes only its own, and goes once more when its time-out
+// comes after a reply that may have been its own, before its silence counts. The owed unkey's
+// resends go whether or not the window is active.
 //
 // The radio's keying belongs to the radio on the device, not to the window: every window on
 // the port sees that an unkey is owed, and none keys the radio before the unkey is
@@ -127,6 +127,7 @@ public:
     // unkey drops the keying requests that wait.
     Asked Ask(ExchangeRequest request) { return reply_.Ask(std::move(request)); }
     void Done() { reply_.Done(); }
+    // The parameter reader or the read/write window has the port: what is asked waits until Done.
     void Hold() { reply_.Hold(); }
     bool busy() const { return reply_.busy(); }
     bool waiting(int kind) const { return reply_.waiting(kind); }
@@ -162,6 +163,8 @@ public:
     bool mayTransmit() const;
     bool unkeyOwed() const;
     bool unkeyUnderWay() const { return unkeyUnderWay_; }
+    // An unkey is owed or on its way and the line is up: what the window asks now follows it.
+    bool unkeyFirst() const;
     // A tune record or a keying command went out since the load or the last acknowledged "T0".
     bool inTest() const { return inTest_; }
     // Whether an exchange of the window may start now: Refused with the port closed (told once
@@ -173,6 +176,9 @@ public:
     // The window gave its exchange up: when the radio may transmit, the unkey is owed and goes
     // now (with the port closed it waits). `pointLost`: a calibration point was being measured.
     void GiveUp(bool pointLost);
+    // GiveUp, and the window's exchange is over: what waited goes, unless the unkey went, which
+    // is an exchange of its own.
+    void GiveUpAndGoOn(bool pointLost);
     // The owed unkey, as an exchange of its own (three resends); with the port closed it waits.
     void SendUnkey();
     // The window leaves its radio (its close box, Cancel, Clear, a port swap, a new device): a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "params/diag_parsers.h"
 #include "platform/scheduler.h"
 #include "programming/dialogue_support.h"
 #include "serial/class_comm.h"
@@ -9,6 +10,13 @@
 #include "serial/modem_commands.h"
 
 namespace k45 {
+
+std::optional<std::span<const std::int16_t>> ExchangeReply::CompletedBlock() const {
+    if (kind != Kind::Data || !record || !part || part->ended) return std::nullopt;
+    const int before = part->byteCount - std::max<int>(record->dataCount, 0);
+    if (before >= kDiagnosticBlockSize || part->byteCount < kDiagnosticBlockSize) return std::nullopt;
+    return part->bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
+}
 
 ReplyExchange::ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks)
     : hooks_(std::move(hooks)),

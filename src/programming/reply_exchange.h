@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct ExchangeReply {
     Kind kind = Kind::Data;
     const SRecordMessage* record = nullptr;  // the record (nothing for the text line)
     const ReplyPart* part = nullptr;         // the reply so far: its data in arrival order
+
+    // The diagnostic block (the reply's first kDiagnosticBlockSize bytes) when this data record
+    // is the one that completes it; nothing for any other record.
+    std::optional<std::span<const std::int16_t>> CompletedBlock() const;
 };
 
 // What a gate says of a request that would go now.
@@ -104,7 +109,7 @@ public:
     void ClearResends() { exchange_.ClearResends(); }
     // The next record is awaited a full response time from now.
     void Await() { exchange_.Await(); }
-    // The command is still awaited, a full response time from now, with no try counted (a
+    // The command is still awaited, a full response time from now, with no resend counted (a
     // dialogue whose time-out spans several ticks of its own).
     void KeepWaiting();
     void Stop() { exchange_.Stop(); }
@@ -157,7 +162,6 @@ public:
     classComm* port() const { return hooks_.port ? hooks_.port() : nullptr; }
     ReplyTag tag() const { return {this, command_}; }
     const std::string& line() const { return line_; }
-    const LineOptions& options() const { return options_; }
 
 private:
     bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
@@ -174,7 +178,7 @@ private:
     LineOptions options_;
     bool doubt_ = false;
     bool givenUp_ = false;     // the command is not awaited any more
-    bool repeated_ = false;    // an unkey in doubt went once more
+    bool repeated_ = false;    // the command, its own reply in doubt, went once more
     bool written_ = false;     // the command's last copy reached the device
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
     std::function<Gate(bool, bool)> gate_;

@@ -61,6 +61,8 @@ std::string SRecordEndLine() {
     return "S9" + MessSRecord(0, std::span<const std::uint8_t>()).value_or("030000FC") + kCr;
 }
 
+std::string ProgramRecordLine(const std::string& body) { return "S1" + body + "\r\n"; }
+
 std::string TuneRecordLine(const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune) {
     std::array<std::int16_t, 27> buf{};
     CalcSynthWords(modes, records, std::span<std::int16_t, kSynthByteCount>(buf.data(), kSynthByteCount), tune.synthFrequency,
@@ -117,10 +119,6 @@ void SendSRecordEnd(classComm& primary) { SendModemLine(primary, SRecordEndLine(
 
 void SendTuneRecord(classComm& primary, const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune) {
     SendModemLine(primary, TuneRecordLine(modes, records, tune));
-}
-
-void SendProgramRecord(classComm& primary, const std::string& body) {
-    SendModemLine(primary, "S1" + body + "\r\n");
 }
 
 }  // namespace k45

@@ -45,6 +45,8 @@ std::string CommandAndByteLine(const std::string& command, std::int16_t value);
 std::string RemoteCommandLine(std::uint32_t unitId, const std::string& command);
 std::string RemoteCommandAndByteLine(std::uint32_t unitId, const std::string& command, std::int16_t value);
 std::string SRecordEndLine();
+// An "S1" program record: "S1", the record body, CR LF.
+std::string ProgramRecordLine(const std::string& body);
 // "T1", the record body of the tune data at address 0, CR. Needs the bit tables and the radio
 // radio spec table of app for the synthesizer bytes.
 std::string TuneRecordLine(const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune);
@@ -63,7 +65,5 @@ void SendRemoteCommandAndByte(classComm& primary, std::uint32_t unitId, const st
                               std::int16_t value);
 void SendSRecordEnd(classComm& primary);
 void SendTuneRecord(classComm& primary, const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune);
-// An "S1" program record: "S1", the record body, CR LF.
-void SendProgramRecord(classComm& primary, const std::string& body);
 
 }  // namespace k45

@@ -99,7 +99,7 @@ std::int64_t ModemLine::DueMs(const Claim& copy, std::int64_t answeredSentMs, st
 
 void ModemLine::Lapse(std::int64_t nowMs) {
     std::erase_if(claims_, [&](const Claim& c) {
-        return nowMs >= c.untilMs || (c.untilQuiet && nowMs - lastRecordMs_ >= c.lapseMs / 4);
+        return nowMs >= c.untilMs || (c.untilQuiet && nowMs >= QuietMs(c));
     });
 }
 
@@ -108,7 +108,7 @@ std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t
     std::optional<std::int64_t> until;
     for (const Claim& c : claims_) {
         if (c.awaited || c.tag.owner != owner) continue;
-        const std::int64_t at = c.untilQuiet ? std::min(c.untilMs, lastRecordMs_ + c.lapseMs / 4) : c.untilMs;
+        const std::int64_t at = c.untilQuiet ? std::min(c.untilMs, QuietMs(c)) : c.untilMs;
         until = std::max(until.value_or(at), at);
     }
     if (reply_.open && reply_.tag.owner == owner && reply_.abandoned) until = std::max(until.value_or(nowMs), nowMs);
@@ -233,7 +233,7 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
 bool ModemLine::CutFor(ReplyShape shape) {
     if (!reply_.open || !reply_.abandoned) return false;
     const auto it = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
-        return c.awaited && c.form.Takes(shape) && c.sentMs > reply_.lastMs;
+        return c.awaited && c.form.Takes(shape) && c.sentMs > lastRecordMs_;
     });
     if (it == claims_.end()) return false;
     if (it->trust == ReplyTrust::Likely) return true;
@@ -293,7 +293,7 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         if (reply_.open && !reply_.ended && reply_.shape == ReplyShape::Data && !reply_.spans.empty() &&
             reply_.spans.back() == std::make_pair(from, to) && reply_.lastData == data &&
             std::none_of(claims_.begin(), claims_.end(), [&](const Claim& c) {
-                return c.awaited && c.form.Takes(ReplyShape::Data) && c.sentMs > reply_.lastMs;
+                return c.awaited && c.form.Takes(ReplyShape::Data) && c.sentMs > lastRecordMs_;
             }))
             return keep(kNone);
         // Data after the end, or data again at the same addresses: the next reply.
@@ -329,19 +329,19 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         break;
     }
     }
-    reply_.lastMs = lastRecordMs_ = nowMs;
+    lastRecordMs_ = nowMs;
     return *part;
 }
 
 const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs) {
-    if (line.find("Copyright") == std::string::npos) {
+    if (line.find(kVersionKeyword) == std::string::npos) {
         line_ = ReplyPart{};
         return line_;
     }
     Lapse(nowMs);
     if (reply_.open) Close();
     Begin(ReplyShape::Text, nowMs);
-    reply_.lastMs = lastRecordMs_ = nowMs;
+    lastRecordMs_ = nowMs;
     line_ = PartNow(ReplyPart::Kind::Text);
     return line_;
 }

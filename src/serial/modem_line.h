@@ -87,6 +87,9 @@ struct ReplyTag {
     explicit operator bool() const { return owner != nullptr; }
 };
 
+// The word the modem's version line holds (case-sensitive): the line that answers "?".
+inline constexpr const char* kVersionKeyword = "Copyright";
+
 // The lapse time of a line sent by a dialogue that gives none.
 inline constexpr int kDefaultReplyLapseMs = 2000;
 // Data bytes one reply keeps (more are dropped).
@@ -165,7 +168,7 @@ public:
     const ReplyPart& lastLine() const { return line_; }
 
     // The sender took the reply it waited for: copies of its line still owed (resends) are in
-    // doubt for two response times.
+    // doubt until their answer is due.
     void Answered(const ReplyTag& tag, std::int64_t nowMs);
     // The sender stopped waiting without an answer: its lines are in doubt, and a reply to them
     // under way is nobody's.
@@ -231,7 +234,6 @@ private:
         ReplyShape shape = ReplyShape::Ack;
         ReplyTag tag;
         ReplyTag alsoFor;
-        std::int64_t lastMs = 0;  // its last record came then
         std::int64_t sentMs = 0;  // the line it answers went then
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // addresses its data covered
         std::vector<std::int16_t> lastData;                        // its last data record's bytes
@@ -240,6 +242,8 @@ private:
         std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt
     };
     void Lapse(std::int64_t nowMs);
+    // When a copy that lapses once the line is quiet (untilQuiet) does so, should nothing more come.
+    std::int64_t QuietMs(const Claim& c) const { return lastRecordMs_ + c.lapseMs / 4; }
     // When a copy of a command whose other copy was answered (sent at answeredSentMs, answered
     // now) stops being in doubt.
     static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
@@ -258,7 +262,7 @@ private:
     std::vector<Claim> claims_;
     Reply reply_;
     std::uint64_t keyGen_ = 0;
-    std::int64_t lastRecordMs_ = 0;  // the last record of any reply came then
+    std::int64_t lastRecordMs_ = 0;  // the last record of any reply came then (the open reply's last)
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};
     ReplyPart scratch_;
     ReplyPart line_;

@@ -11,7 +11,7 @@ void ReassignPorts(classComm& primary, classComm& secondary, const std::function
     const int before[2] = {primary.settings().portNumber, secondary.settings().portNumber};
     primary.CloseCommPort();
     secondary.CloseCommPort();
-    if (apply) apply();
+    apply();
     if (primary.settings().portNumber == before[1] || secondary.settings().portNumber == before[0])
         primary.ExchangeDeviceLosses(secondary);
     if (beforeReopen) beforeReopen();

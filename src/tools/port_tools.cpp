@@ -29,8 +29,8 @@ PortStatsSnapshot ReadPortStats(const classComm& port, bool primary) {
 }
 
 int PortTestModeIndex(std::int32_t txMode) {
-    if (txMode == 8) return 3;
-    if (txMode < 0 || txMode > 8) return 0;
+    if (TxModeOf(txMode) == TxMode::Dmp) return 3;
+    if (txMode < 0 || txMode > ValueOf(TxMode::Dmp)) return 0;
     return txMode / 2;
 }
 
@@ -92,8 +92,8 @@ void PortTestEngine::Load(PortTestView& view) {
     for (int p = 0; p < 2; ++p) {
         classComm& port = p == 0 ? primary_ : secondary_;
         modeIndex_[static_cast<std::size_t>(p)] = PortTestModeIndex(port.settings().txModeValue);
-        // A port in DMP mode 8 shows the nearest entry and keeps its mode until one is chosen.
-        modeUntouched_[static_cast<std::size_t>(p)] = port.settings().txModeValue == 8;
+        // A port in DMP mode shows the nearest entry and keeps its mode until one is chosen.
+        modeUntouched_[static_cast<std::size_t>(p)] = TxModeOf(port.settings().txModeValue) == TxMode::Dmp;
         view_->ShowModeIndex(p == 0, modeIndex_[static_cast<std::size_t>(p)]);
     }
     ApplyPortTestSettings(false);

@@ -52,14 +52,8 @@ TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
                          BackToKeyStep();
                          CompleteExchange();
                      },
-                 .unkeyGivenUp =
-                     [this] {
-                         // A Close that waited behind the unkey goes on.
-                         if (!exchange_.waiting(KindOf(TuneRequest::EndTest))) return false;
-                         exchange_.Drop(KindOf(TuneRequest::EndTest));
-                         SendEndTest();
-                         return true;
-                     },
+                 // A Close that waited behind the unkey goes on.
+                 .unkeyGivenUp = [this] { return EndWaitingTest(); },
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}),
       measure_(exchange_, links_.scheduler(),
@@ -93,7 +87,7 @@ void TuneDialogue::Load() {
     transmitSelected_ = false;
     rssiReadCount_ = 0;
     exchange_.Begin();
-    LeaveRequests();
+    measure_.Stop();
     w_.currentPoint = 2;
     dialogState_ = TuneDialogState::Idle;
     w_.currentStep = TuneStep::Start;
@@ -140,7 +134,7 @@ void TuneDialogue::Unload() {
     if (Primary()) Primary()->DeRegisterForAll(this);
     settings_.modBalanceTxTime = sel.txTime;
     exchange_.End();
-    LeaveRequests();
+    measure_.Stop();
     for (Timer* t : {timerDiagnostics_.get(), timerTxTimeout_.get()}) t->setEnabled(false);
 }
 
@@ -180,28 +174,14 @@ void TuneDialogue::SelectTxOffset(int index) {
 
 // ---- the modem dialogue
 
-void TuneDialogue::LeaveRequests() {
-    // Nothing of a load waits into the next, nor stays open: what was under way went with it.
-    measure_.Stop();
-    exchange_.DropWaiting();
-    exchange_.Done();
-}
-
-void TuneDialogue::Ask(ExchangeRequest request) { exchange_.Ask(std::move(request)); }
-
-void TuneDialogue::HandOver() {
-    // The reader or the read/write window has the port: what is asked meanwhile waits for it.
-    exchange_.Hold();
-}
-
 bool TuneDialogue::waiting(TuneRequest request) const { return exchange_.waiting(KindOf(request)); }
 
 void TuneDialogue::SendTunePoint(std::int16_t point) {
     if (!ValidPoint(point)) return;
     // A keyed record that waits goes no more once the radio is unkeyed.
-    Ask({.kind = KindOf(TuneRequest::TunePoint),
-         .start = [this, point] { SendTuneRecord(point); },
-         .keys = transmitSelected_});
+    exchange_.Ask({.kind = KindOf(TuneRequest::TunePoint),
+                   .start = [this, point] { SendTuneRecord(point); },
+                   .keys = transmitSelected_});
 }
 
 std::string TuneDialogue::PointRecordLine(std::int16_t point) {
@@ -255,7 +235,14 @@ void TuneDialogue::EndTest() {
         SendEndTest();
         return;
     }
-    Ask({.kind = KindOf(TuneRequest::EndTest), .start = [this] { SendEndTest(); }, .evenInactive = true});
+    exchange_.Ask({.kind = KindOf(TuneRequest::EndTest), .start = [this] { SendEndTest(); }, .evenInactive = true});
+}
+
+bool TuneDialogue::EndWaitingTest() {
+    if (!waiting(TuneRequest::EndTest)) return false;
+    exchange_.Drop(KindOf(TuneRequest::EndTest));
+    SendEndTest();
+    return true;
 }
 
 void TuneDialogue::SendEndTest() {
@@ -446,11 +433,7 @@ void TuneDialogue::PortLost() {
     if (!load_.loaded()) return;
     // A Close that waits goes now: nothing can reach the modem, and the window closes with what
     // was open.
-    if (waiting(TuneRequest::EndTest)) {
-        exchange_.Drop(KindOf(TuneRequest::EndTest));
-        SendEndTest();
-        return;
-    }
+    if (EndWaitingTest()) return;
     // What was open cannot be answered any more: it ends now, as at its time-out with the port
     // closed, and the operator hears of the loss now (once), not at the next action.
     const LoadToken::Value token = load_.Take();

@@ -216,18 +216,12 @@ private:
     void ShowAdjustValue();
 
     // ---- the modem dialogue (tune_dialogue.cpp)
-    // A request of the dialogue; while the read/write window works the port for the procedure
-    // (the default write, the parameter read, the result write) it is asked when that is done.
-    void Ask(ExchangeRequest request);
-    // The reader or the read/write window takes the port: what is asked meanwhile waits until
-    // the exchange is Done.
-    void HandOver();
-    // A load begins or ends: nothing waits, nothing is open.
-    void LeaveRequests();
     // The point's tune record as the window stands (tuneRecord takes the point's values).
     std::string PointRecordLine(std::int16_t point);
     void SendTuneRecord(std::int16_t point);
     void SendEndTest();
+    // A Close that waited goes on; false when none waits.
+    bool EndWaitingTest();
     // The power point of the keyed step: "AR", the settle delay, the unkeyed record, "AT".
     void MeasurePowerPoint();
     // "AR" while the transmitter is keyed: the power verify's exchange.

@@ -72,7 +72,7 @@ void TuneDialogue::Start() {
     StoreDacValues(m, records.testParameters.defaultDacValues);
     records.currentParameters = m;
     dialogState_ = TuneDialogState::WritingDefaults;
-    HandOver();
+    exchange_.Hold();
     links_.windows().RestartParmsReadWrite(ParmsMode::WriteDefault, this);
 }
 
@@ -100,7 +100,7 @@ void TuneDialogue::LoadProductionDefaults(const TuneSelection& sel) {
 
 void TuneDialogue::ReadCurrentParameters() {
     dialogState_ = TuneDialogState::AwaitingParameters;
-    HandOver();
+    exchange_.Hold();
     w_.currentStep = TuneStep::ReadingParameters;
     links_.windows().ReadCurrentParameters(*this);
 }
@@ -232,7 +232,7 @@ void TuneDialogue::SaveResults() {
         if (e.store && w_.Done(e.test)) e.store(save);
     links_.records.currentParameters = p;
     dialogState_ = TuneDialogState::WritingResults;
-    HandOver();
+    exchange_.Hold();
     links_.windows().RestartParmsReadWrite(ParmsMode::WriteCurrent, this);
 }
 

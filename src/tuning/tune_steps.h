@@ -79,8 +79,8 @@ static_assert(static_cast<int>(TuneTest::None) == kTuneTestCount);
 // The groups in plan order; None (no test) comes after them all.
 enum class TuneGroup { Tx, Rx, Verify, None };
 
-// The value of the diagnostics' Current set the live display shows (its place in the set).
-enum class TuneDiag : std::int16_t { Rssi = 7, ForwardPower = 8, None = 13 };
+// The value of the diagnostics' Current set the live display shows.
+enum class TuneDiag { Rssi, ForwardPower, None };
 
 int TestNumber(TuneTest test);
 // The test at a place of the plan; None outside it.

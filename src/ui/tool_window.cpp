@@ -30,8 +30,10 @@ void ToolWindowBase::RestoreFormParameters(const std::string& fileName, const st
 }
 
 void ToolWindowBase::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    if (placement_ == Placement::Saved && wasLoaded_)
+    if (!wasLoaded_) return;
+    if (placement_ == Placement::Saved)
         child_window::SavePlacement(ctx_.state.locale, fileName, sectionName, savedLeft, savedTop);
+    SaveWindowSettings(fileName, sectionName);
 }
 
 void ToolWindowBase::showEvent(QShowEvent* e) {

@@ -5,7 +5,8 @@
 //   loaded, then Form_Load runs) and unloads when it closes (its placement is kept, then
 //   Form_Unload runs); `loaded()` is true in between;
 // - placement: "Left" and "Top" of the window's settings section, in twips, restored into
-//   savedLeft/savedTop and written back only when the window was shown during the run;
+//   savedLeft/savedTop and written back only when the window was shown during the run, as are
+//   the window's own settings (SaveWindowSettings);
 // - closing: CloseForm closes the window (its MDI sub-window); asked while the window is
 //   being shown, it closes right after;
 // - the active-child rule its timers follow (IsActiveForm); the main window runs Form_Activate
@@ -36,8 +37,8 @@ public:
                    QWidget* parent = nullptr);
     ~ToolWindowBase() override;
 
-    // ToolForm: the placement settings (a window with more settings overrides these and calls
-    // them), the loaded flag.
+    // ToolForm: the placement settings (a window with more settings overrides the restore and
+    // calls it, and writes them in SaveWindowSettings), the loaded flag.
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
     void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
     bool loaded() const final { return loaded_; }
@@ -51,6 +52,9 @@ protected:
     virtual void Form_Load() {}
     // Runs at each unload, after the placement was kept and before the window hides.
     virtual void Form_Unload() {}
+    // Writes the window's own settings at shutdown, after its placement; only when the window
+    // was loaded during the run.
+    virtual void SaveWindowSettings(const std::string& /*fileName*/, const std::string& /*sectionName*/) {}
 
     // Closes the window (its MDI sub-window when it has one), which unloads it.
     void CloseForm();
@@ -61,8 +65,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
     AppContext& ctx_;
-    // The window was loaded during the run: only then are its settings written at shutdown.
-    bool wasLoaded_ = false;
 
 private:
     void CentreInArea();
@@ -70,6 +72,8 @@ private:
 
     Placement placement_;
     bool loaded_ = false;
+    // Loaded during the run: only then are its settings written at shutdown.
+    bool wasLoaded_ = false;
     bool loading_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "base/ini_routines.h"
-#include "platform/dialogs.h"
 #include "platform/qt/qt_text.h"
 #include "ui/control_kit.h"
 #include "ui/num_box.h"
@@ -188,15 +187,10 @@ void formDiagFilt::RestoreFormParameters(const std::string& fileName, const std:
     LoadDiaFile(*settings_, ctx_.state.locale, s.diaFileName);
 }
 
-void formDiagFilt::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formDiagFilt::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const DiagFiltSettings s = editor_.settings();
     WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Alarm/Filter Filename", s.diaFileName);
-    std::string error;
-    if (!SaveDiaFile(*settings_, s.diaFileName, &error) && ctx_.state.dialogs)
-        ctx_.state.dialogs->messageBox("The alarm/filter file could not be saved.\r\n" + error, kDiagFiltCaption,
-                                       MsgButtons::OK, MsgIcon::Exclamation);
+    editor_.SaveTo(s.diaFileName);
 }
 
 void formDiagFilt::Form_Load() {

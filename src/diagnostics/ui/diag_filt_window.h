@@ -22,10 +22,9 @@ public:
     formDiagFilt(AppContext& ctx, SharedDiagSettings settings, QWidget* parent = nullptr);
     ~formDiagFilt() override;
 
-    // Start-up: the file name and the settings from the file; exit: both written back when
-    // the window was opened during the run.
+    // Start-up: the file name and the settings from the file; exit: both written back
+    // (SaveWindowSettings).
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QRadioButton* optionAlarmSelect = nullptr;
     QRadioButton* optionFilterSelect = nullptr;
@@ -43,6 +42,7 @@ public:
     QLabel* labelFilename = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
 
 private:

@@ -94,7 +94,7 @@ formDiagTst::formDiagTst(AppContext& ctx, QWidget* parent)
     for (int k = 0; k < kSimDelayEntries; ++k) {
         char text[16];
         std::snprintf(text, sizeof text, "%.3f", k * kSimDelayStepMs / 1000.0);
-        comboPacketDelay->addItem(text, k * kSimDelayStepMs);
+        comboPacketDelay->addItem(text);
     }
     textNumOfPackets = NumberBox(ctx.state.locale, this, this, "textNumOfPackets", 10, 2147483647.0);
     grid->addWidget(BuddyCaption("Diag &Delay (s):", comboPacketDelay), 0, 0);
@@ -231,9 +231,7 @@ void formDiagTst::RestoreFormParameters(const std::string& fileName, const std::
     dialogue().setSettings(s);
 }
 
-void formDiagTst::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formDiagTst::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const LocaleInfo& l = ctx_.state.locale;
     const SimSettings s = dialogue().settings();
     WriteWindowSetting(l, fileName, sectionName, "Packet Delay", s.packetDelayIndex);

@@ -25,7 +25,6 @@ public:
     ~formDiagTst() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QRadioButton* optionOnline = nullptr;
     QRadioButton* optionOffline = nullptr;
@@ -44,6 +43,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
     void Form_Unload() override;
 

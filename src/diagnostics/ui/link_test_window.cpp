@@ -31,8 +31,8 @@ QString ShortIdOf(const QString& idText) {
 }  // namespace
 
 formLinkTst::formLinkTst(AppContext& ctx, SharedDiagSettings settings, QWidget* parent)
-    : DiagDialogueWindow(ctx, "formLinkTst", "Offline Link Test", Placement::Saved, parent, DialogueLinks::Of(ctx),
-                         *settings),
+    : DialogueWindow(ctx, "formLinkTst", "Offline Link Test", Placement::Saved, parent, DialogueLinks::Of(ctx),
+                     *settings),
       settings_(std::move(settings)) {
     auto* remote = new QGroupBox("Remote Select:", this);
     remote->setObjectName("frameRadioModemSource");
@@ -135,9 +135,7 @@ void formLinkTst::RestoreFormParameters(const std::string& fileName, const std::
     dialogue_->setSettings(s);
 }
 
-void formLinkTst::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formLinkTst::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const LocaleInfo& l = ctx_.state.locale;
     const LinkTestSettings s = dialogue_->settings();
     WriteWindowSetting(l, fileName, sectionName, "Blocks", s.numberOfBlocks);
@@ -146,7 +144,7 @@ void formLinkTst::SaveFormParameters(const std::string& fileName, const std::str
 }
 
 void formLinkTst::Form_Load() {
-    DiagDialogueWindow::Form_Load();
+    DialogueWindow::Form_Load();
     const LinkTestDisplay& d = dialogue_->display();
     textNumOfBlocks->setText(QText(d.numOfBlocks));
     scrollBlockDelay->setValue(d.blockDelay);

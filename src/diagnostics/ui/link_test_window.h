@@ -4,7 +4,8 @@
 #include <string>
 
 #include "diagnostics/link_test.h"
-#include "diagnostics/ui/diag_dialogue_window.h"
+#include "diagnostics/ui/diag_window_support.h"
+#include "ui/dialogue_window.h"
 
 class QComboBox;
 class QLabel;
@@ -14,14 +15,13 @@ class QScrollBar;
 
 namespace k45 {
 
-class formLinkTst : public DiagDialogueWindow<LinkTestEngine, LinkTestView> {
+class formLinkTst : public DialogueWindow<LinkTestEngine, LinkTestView> {
     Q_OBJECT
 public:
     formLinkTst(AppContext& ctx, SharedDiagSettings settings, QWidget* parent = nullptr);
     ~formLinkTst() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QLineEdit* textLocalId = nullptr;
     QLineEdit* textLocalShortId = nullptr;
@@ -41,6 +41,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
 
 private:

@@ -36,8 +36,8 @@ void SetItems(QComboBox* box, const std::vector<std::string>& items, int selecte
 }  // namespace
 
 formOffLine::formOffLine(AppContext& ctx, SharedDiagSettings settings, QWidget* parent)
-    : DiagDialogueWindow(ctx, "formOffLine", "Offline Diagnostics", Placement::Saved, parent, DialogueLinks::Of(ctx),
-                         *settings),
+    : DialogueWindow(ctx, "formOffLine", "Offline Diagnostics", Placement::Saved, parent, DialogueLinks::Of(ctx),
+                     *settings),
       settings_(std::move(settings)) {
     // Target choice.
     auto* source = new QGroupBox("Modem Select", this);
@@ -239,9 +239,7 @@ void formOffLine::RestoreFormParameters(const std::string& fileName, const std::
     dialogue_->setSettings(s);
 }
 
-void formOffLine::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formOffLine::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const LocaleInfo& l = ctx_.state.locale;
     const OfflineDiagSettings s = dialogue_->settings();
     WriteWindowSetting(l, fileName, sectionName, "Tx Tone Time", s.txToneTime);
@@ -249,7 +247,7 @@ void formOffLine::SaveFormParameters(const std::string& fileName, const std::str
 }
 
 void formOffLine::Form_Load() {
-    DiagDialogueWindow::Form_Load();
+    DialogueWindow::Form_Load();
     // Leaving for another child window drops a running sequence.
     if (!watchingArea_) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {

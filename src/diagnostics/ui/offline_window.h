@@ -6,7 +6,8 @@
 #include <string>
 
 #include "diagnostics/offline_diag.h"
-#include "diagnostics/ui/diag_dialogue_window.h"
+#include "diagnostics/ui/diag_window_support.h"
+#include "ui/dialogue_window.h"
 
 class QComboBox;
 class QLabel;
@@ -18,14 +19,13 @@ class QScrollBar;
 
 namespace k45 {
 
-class formOffLine : public DiagDialogueWindow<OfflineDiagDialogue, OfflineDiagView> {
+class formOffLine : public DialogueWindow<OfflineDiagDialogue, OfflineDiagView> {
     Q_OBJECT
 public:
     formOffLine(AppContext& ctx, SharedDiagSettings settings, QWidget* parent = nullptr);
     ~formOffLine() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QRadioButton* optionLocal = nullptr;
     QLineEdit* textLocalId = nullptr;
@@ -55,6 +55,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
 
 private:

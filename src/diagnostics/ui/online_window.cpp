@@ -80,8 +80,8 @@ constexpr int kWidths[14] = {200, 525, 590, 160, 580, 160, 510, 160, 550, 160, 5
 }  // namespace
 
 formOnLine::formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* parent)
-    : DiagDialogueWindow(ctx, "formOnLine", "Online Diagnostics", Placement::Saved, parent, DialogueLinks::Of(ctx),
-                         *settings),
+    : DialogueWindow(ctx, "formOnLine", "Online Diagnostics", Placement::Saved, parent, DialogueLinks::Of(ctx),
+                     *settings),
       settings_(std::move(settings)) {
     auto* top = new QHBoxLayout;
     auto* filter = new QGroupBox("Filter:", this);
@@ -203,9 +203,7 @@ void formOnLine::RestoreFormParameters(const std::string& fileName, const std::s
     dialogue_->setSettings(s);
 }
 
-void formOnLine::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formOnLine::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const LocaleInfo& l = ctx_.state.locale;
     const OnlineDiagSettings s = dialogue_->settings();
     WriteWindowSetting(l, fileName, sectionName, "ID List", s.idList);
@@ -233,7 +231,7 @@ void formOnLine::Form_Load() {
         QWidget* outer = child_window::Placed(this);
         outer->resize(outer->width() + grow, outer->height());
     }
-    DiagDialogueWindow::Form_Load();
+    DialogueWindow::Form_Load();
 }
 
 void formOnLine::Form_Unload() {
@@ -242,7 +240,7 @@ void formOnLine::Form_Unload() {
     s.idSelected = optionIdSelected->isChecked();
     s.slotted = optionDisplaySlot->isChecked();
     dialogue_->setSettings(s);
-    DiagDialogueWindow::Form_Unload();
+    DialogueWindow::Form_Unload();
 }
 
 void formOnLine::ShowTestCount(const std::string& text) { labelTestCount->setText(QText(text)); }

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "diagnostics/online_diag.h"
-#include "diagnostics/ui/diag_dialogue_window.h"
+#include "diagnostics/ui/diag_window_support.h"
+#include "ui/dialogue_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,14 +20,13 @@ namespace k45 {
 
 class OnlineGridModel;
 
-class formOnLine : public DiagDialogueWindow<OnlineDiagDialogue, OnlineDiagView> {
+class formOnLine : public DialogueWindow<OnlineDiagDialogue, OnlineDiagView> {
     Q_OBJECT
 public:
     formOnLine(AppContext& ctx, SharedDiagSettings settings, QWidget* parent = nullptr);
     ~formOnLine() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QRadioButton* optionIdOff = nullptr;
     QRadioButton* optionIdList = nullptr;
@@ -43,6 +43,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
     void Form_Unload() override;
 

@@ -125,9 +125,7 @@ void formEngTest::RestoreFormParameters(const std::string& fileName, const std::
     ReadIniInto(ctx_.state.locale, fileName, sectionName, "Tx Freq", f.txFrequency);
 }
 
-void formEngTest::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formEngTest::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     const RadioSpec& f = ctx_.state.engineerFrequencies;
     WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Rx Freq", f.rxFrequency);
     WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Tx Freq", f.txFrequency);
@@ -160,7 +158,7 @@ bool formEngTest::HandleKey(QKeyEvent* e) {
         dialogue_->DirectAdjust(textDirectDac->text().toInt());
         return true;
     }
-    return key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key);
+    return dialogue_->KeyDown(key);
 }
 
 bool formEngTest::eventFilter(QObject* watched, QEvent* event) {

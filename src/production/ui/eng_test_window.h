@@ -29,7 +29,6 @@ public:
     ~formEngTest() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
     void PortsSwapping() override { dialogue_->PortsSwapping(); }
     EngRemoteControl& remote() { return remote_; }
 
@@ -45,6 +44,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // What the production windows share: their window host, the diagnostics group of the test
-// panels, the translation of Qt keys into the panels' key strokes and the creation of the windows.
+// panels and the creation of the windows.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -8,13 +8,11 @@
 #include "production/panel_support.h"
 #include "production/test_panel.h"
 #include "programming/dialogue_support.h"
-#include "radio/tune_math.h"
 #include "ui/dialogue_window.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,10 +43,6 @@ struct DiagnosticsFrame {
 DiagnosticsFrame BuildDiagnosticsFrame(QWidget* parent, const char* selectCaption, const char* diagEnCaption,
                                        const char* clearCaption, bool levelBar);
 void ShowDiagnosticsTexts(const DiagnosticsFrame& f, const DiagnosticsTexts& t);
-
-// A Qt key as the panels and calibration windows take it (KeyCode::Other for keys they do not
-// use), with the modifiers held.
-
 
 // The production windows on the window host: a panel or calibration dialogue, which asks its
 // window about the window itself besides its view (PanelHost, answered here).

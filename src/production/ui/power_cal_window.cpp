@@ -38,9 +38,7 @@ void formProgPwr::Form_Load() {
 
 bool formProgPwr::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const KeyStroke key = KeyStrokeOf(*e);
-        if (key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key)) return true;
+        if (dialogue_->KeyDown(KeyStrokeOf(*static_cast<QKeyEvent*>(event)))) return true;
     }
     return ToolWindowBase::eventFilter(watched, event);
 }

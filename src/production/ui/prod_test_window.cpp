@@ -200,7 +200,7 @@ bool formProdTest::HandleKey(QKeyEvent* e) {
         }
         return false;
     }
-    return key.code != KeyCode::Other && dialogue_->KeyDown(key);
+    return dialogue_->KeyDown(key);
 }
 
 bool formProdTest::eventFilter(QObject* watched, QEvent* event) {

@@ -83,10 +83,7 @@ void formUserTest::Form_Load() {
     diags.comboDiagnosticSelect->setCurrentIndex(0);
 }
 
-bool formUserTest::HandleKey(QKeyEvent* e) {
-    const KeyStroke key = KeyStrokeOf(*e);
-    return key.code != KeyCode::Other && key.code != KeyCode::Enter && dialogue_->KeyDown(key);
-}
+bool formUserTest::HandleKey(QKeyEvent* e) { return dialogue_->KeyDown(KeyStrokeOf(*e)); }
 
 bool formUserTest::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;

@@ -113,9 +113,7 @@ void formTstArray::RestoreFormParameters(const std::string& fileName, const std:
         ReadIniValue(locale, fileName, sectionName, "Secondary Port", settings_.useSecondaryPort) == "True";
 }
 
-void formTstArray::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formTstArray::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     if (dialogue_) settings_ = dialogue_->settings();
     const auto& locale = ctx_.state.locale;
     WriteWindowSetting(locale, fileName, sectionName, "Data Type", settings_.dataTypeIndex);

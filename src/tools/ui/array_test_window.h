@@ -25,7 +25,6 @@ public:
     explicit formTstArray(AppContext& ctx, QWidget* parent = nullptr);
     ~formTstArray() override;
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QLabel* labelPacketsTxed = nullptr;
     NumBox* textNumOfPackets = nullptr;
@@ -45,6 +44,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
     void Form_Unload() override;
 

@@ -253,9 +253,7 @@ void formPacketTst::RestoreFormParameters(const std::string& fileName, const std
         s.timeFactor = static_cast<float>(ReadDouble(locale, fileName, sectionName, "Time Factor", s.timeFactor));
 }
 
-void formPacketTst::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formPacketTst::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     if (dialogue_) settings_ = dialogue_->settings();
     const auto& locale = ctx_.state.locale;
     const PacketTestSettings& s = settings_;

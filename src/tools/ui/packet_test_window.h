@@ -26,7 +26,6 @@ public:
     ~formPacketTst() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
 
     QGroupBox* frameHostRemote = nullptr;
     QRadioButton* optionHost = nullptr;
@@ -71,6 +70,7 @@ public:
     QPushButton* buttonClose = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
 
 private:

@@ -203,9 +203,8 @@ void formHexText::RestoreFormParameters(const std::string& fileName, const std::
     settings_.height = ReadInt16(locale, fileName, sectionName, "Height", settings_.height);
 }
 
-void formHexText::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!dialogue_) return;  // never loaded this run
+void formHexText::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
+    if (!dialogue_) return;  // not shown since its kind was last set
     WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Width", settings_.width);
     WriteWindowSetting(ctx_.state.locale, fileName, sectionName, "Height", settings_.height);
 }

@@ -41,7 +41,6 @@ public:
 
     void setThisFormType(std::int32_t kind) override;
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
     // Each activation re-applies the port's settings and gives the entry line the keyboard.
     void Form_Activate() override;
 
@@ -50,7 +49,6 @@ public:
 
     // The size a load takes and an unload keeps.
     TerminalWindowSettings settings() const { return settings_; }
-    void setSettings(const TerminalWindowSettings& settings) { settings_ = settings; }
 
     QPlainTextEdit* textRxedData = nullptr;
     QPlainTextEdit* textTxedData = nullptr;
@@ -72,6 +70,7 @@ public:
     QLineEdit* textDmpFunc = nullptr;
 
 protected:
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     void Form_Load() override;
     void Form_Unload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -263,9 +263,7 @@ void formTune::RestoreFormParameters(const std::string& fileName, const std::str
     dialogue_->setSettings(s);
 }
 
-void formTune::SaveFormParameters(const std::string& fileName, const std::string& sectionName) {
-    ToolWindowBase::SaveFormParameters(fileName, sectionName);
-    if (!wasLoaded_) return;
+void formTune::SaveWindowSettings(const std::string& fileName, const std::string& sectionName) {
     TuneWindowSettings s = dialogue_->settings();
     s.windowLeft = savedLeft;
     s.windowTop = savedTop;
@@ -308,11 +306,9 @@ void formTune::Form_Unload() {
 }
 
 bool formTune::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && loaded()) {
-        const KeyStroke key = KeyStrokeOf(*static_cast<QKeyEvent*>(event));
-        const bool adjustKey = key.code == KeyCode::PageUp || key.code == KeyCode::PageDown || key.code == KeyCode::F7;
-        if (adjustKey && dialogue_->KeyDown(key)) return true;
-    }
+    if (event->type() == QEvent::KeyPress && loaded() &&
+        dialogue_->KeyDown(KeyStrokeOf(*static_cast<QKeyEvent*>(event))))
+        return true;
     return ToolWindowBase::eventFilter(watched, event);
 }
 

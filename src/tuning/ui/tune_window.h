@@ -35,7 +35,6 @@ public:
     ~formTune() override;
 
     void RestoreFormParameters(const std::string& fileName, const std::string& sectionName) override;
-    void SaveFormParameters(const std::string& fileName, const std::string& sectionName) override;
     void PortsSwapping() override { dialogue_->PortsSwapping(); }
 
     void UpdateDacValues() override { dialogue_->UpdateDacValues(); }
@@ -80,6 +79,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
+    void SaveWindowSettings(const std::string& fileName, const std::string& sectionName) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
