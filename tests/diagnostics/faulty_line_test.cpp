@@ -55,16 +55,15 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
         ModemFault::Kind kind;
         int arg;
         W second;  // what the struck line's answer brought in its window
-        W fourth;  // what came after the third line's window
         std::size_t farLines;
     };
     const Case cases[] = {
-        {"line lost", ModemFault::LineLost, 0, {}, {}, 2},
-        {"reply lost", ModemFault::Silence, 0, {}, {}, 3},
-        {"acknowledgement garbled", ModemFault::GarbleAck, 0, {"R1@4000", "R1@4016", "R1@6000", "R9@0"}, {}, 3},
-        {"end garbled", ModemFault::GarbleEnd, 0, {"R1@4000", "R1@4016", "R1@6000", "R8@0"}, {}, 3},
-        {"second data record garbled", ModemFault::GarbleData, 1, {"R1@4000", "R1@6000", "R9@0", "R8@0"}, {}, 3},
-        {"stray status", ModemFault::StrayStatus, 0, {"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@3", "R8@0"}, {}, 3},
+        {"line lost", ModemFault::LineLost, 0, {}, 2},
+        {"reply lost", ModemFault::Silence, 0, {}, 3},
+        {"acknowledgement garbled", ModemFault::GarbleAck, 0, {"R1@4000", "R1@4016", "R1@6000", "R9@0"}, 3},
+        {"end garbled", ModemFault::GarbleEnd, 0, {"R1@4000", "R1@4016", "R1@6000", "R8@0"}, 3},
+        {"second data record garbled", ModemFault::GarbleData, 1, {"R1@4000", "R1@6000", "R9@0", "R8@0"}, 3},
+        {"stray status", ModemFault::StrayStatus, 0, {"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@3", "R8@0"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +72,7 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
         EXPECT_EQ(got[0], whole);
         EXPECT_EQ(got[1], c.second);
         EXPECT_EQ(got[2], whole);
-        EXPECT_EQ(got[3], c.fourth);
+        EXPECT_TRUE(got[3].empty());
         EXPECT_EQ(farEnd.lines().size() - before, c.farLines);
         EXPECT_TRUE(farEnd.struck());
     }

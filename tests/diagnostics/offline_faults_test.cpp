@@ -108,12 +108,14 @@ struct OffFault {
     friend void PrintTo(const OffFault& f, std::ostream* os) { *os << f.name; }
 };
 
-// The faults on one line for a command of this response time.
-std::vector<OffFault> Faults(int responseMs, bool data) {
+// The faults on one line for a command of this response time. A value reply is its closing
+// record alone: it has no end record or data record to garble.
+std::vector<OffFault> Faults(int responseMs, bool valueReply) {
     std::vector<OffFault> r;
-    for (const LineFault& f : LineFaults(responseMs)) r.push_back({f.name, f.kind, f.arg, Outcome::Reading});
+    for (const LineFault& f : LineFaults(responseMs))
+        if (!(valueReply && f.kind == ModemFault::GarbleEnd)) r.push_back({f.name, f.kind, f.arg, Outcome::Reading});
     r.push_back({"late after the give-up", ModemFault::Late, 4 * responseMs + responseMs / 2, Outcome::GivenUp});
-    if (data) r.push_back({"a data record garbled", ModemFault::GarbleData, 1, Outcome::Reading});
+    if (!valueReply) r.push_back({"a data record garbled", ModemFault::GarbleData, 1, Outcome::Reading});
     return r;
 }
 
@@ -249,7 +251,7 @@ const SeqStep kSteps[] = {
 // clang-format on
 
 std::vector<OffFault> SequenceFaults() {
-    std::vector<OffFault> r = Faults(kResponseMs, true);
+    std::vector<OffFault> r = Faults(kResponseMs, false);
     r.push_back({"the device lost", std::nullopt, 0, Outcome::DeviceLost});
     return r;
 }
@@ -338,7 +340,7 @@ const OpeningStep kOpeningSteps[] = {
 std::vector<std::tuple<OpeningStep, OffFault>> OpeningRows() {
     std::vector<std::tuple<OpeningStep, OffFault>> rows;
     for (const OpeningStep& s : kOpeningSteps)
-        for (const OffFault& f : Faults(s.responseMs, std::string(s.line) == "DE")) rows.emplace_back(s, f);
+        for (const OffFault& f : Faults(s.responseMs, std::string(s.line) != "DE")) rows.emplace_back(s, f);
     return rows;
 }
 

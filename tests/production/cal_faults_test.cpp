@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,17 +83,6 @@ SimulatedModem::DiagBlock SampleBlock(int value) {
     return b;
 }
 
-// The step a line belongs to, as the modem counts its occurrences.
-bool OfStep(const std::string& line, ModemStep step) {
-    switch (step) {
-    case ModemStep::Tune: return line.rfind("T1", 0) == 0;
-    case ModemStep::Sample: return line == "AT";
-    case ModemStep::Clear: return line == "AR";
-    case ModemStep::EndTest: return line == "T0";
-    default: return false;
-    }
-}
-
 // A line the modem received and the reply it wrote for it.
 struct LineReply {
     std::string line;
@@ -116,10 +106,7 @@ protected:
 
     // ---- faults, armed at a moment the modem has taken every line written so far
 
-    void Arm(const ModemFault& f) {
-        armed_.push_back({f, Seen(f.step)});
-        modem.addFault(f);
-    }
+    void Arm(const ModemFault& f) { modem.addFault(f); }
 
     // ---- the operator
 
@@ -201,28 +188,6 @@ protected:
 
     // ---- the wire
 
-    // What the modem received of a step, lost lines included, in order: as the modem counts.
-    int Seen(ModemStep step) const {
-        int n = 0;
-        for (const auto* log : {&modem.received, &modem.lost})
-            for (const auto& l : *log) n += OfStep(l.text, step) ? 1 : 0;
-        return n;
-    }
-
-    // Whether an armed Silence fault kept the modem from answering a line it received.
-    bool Silenced(const ReceivedLine& line) const {
-        for (const auto& [f, base] : armed_) {
-            if (f.kind != ModemFault::Silence || !OfStep(line.text, f.step)) continue;
-            // Its occurrence as the modem counted: lines of the step received or lost before it.
-            int n = 0;
-            for (const auto* log : {&modem.received, &modem.lost})
-                for (const auto& l : *log) n += OfStep(l.text, f.step) && l.atMs < line.atMs ? 1 : 0;
-            const int k = n - base;
-            if (k >= f.after && (f.times < 0 || k < f.after + f.times)) return true;
-        }
-        return false;
-    }
-
     // Every line the modem received with its reply. The modem answers in order and closes each
     // reply with one type-8 record at address 0: the n-th closing record on the wire is the
     // n-th answered line's.
@@ -233,8 +198,9 @@ protected:
         };
         std::vector<Close> closes;
         for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
-            for (std::size_t at = c.bytes.find("R80200"); at != std::string::npos; at = c.bytes.find("R80200", at + 1))
-                closes.push_back({c.endUs / 1000, c.bytes.compare(at, 8, AckRecord()) == 0});
+            std::istringstream lines(c.bytes);
+            for (std::string rec; std::getline(lines, rec, '\n');)
+                if (ClosesReply(rec)) closes.push_back({c.endUs / 1000, IntactRecord(rec).has_value()});
         }
         std::vector<LineReply> r;
         std::size_t next = 0;
@@ -242,7 +208,7 @@ protected:
             LineReply lr;
             lr.line = l.text;
             lr.receivedMs = l.atMs;
-            if (!Silenced(l) && next < closes.size()) {
+            if (l.answered && next < closes.size()) {
                 lr.answered = true;
                 lr.intact = closes[next].intact;
                 if (closes[next].arrivedMs >= 0) lr.arrivedMs = closes[next].arrivedMs;
@@ -426,7 +392,6 @@ protected:
     TimedRssiView rssiView{sched};
     PowerCalDialogue power{Links(), powerView};
     RssiCalDialogue rssi{Links(), rssiView};
-    std::vector<std::pair<ModemFault, int>> armed_;  // each with the step's lines seen before it
     std::set<std::string> keyedLines_, receiveLines_;
     std::vector<std::int64_t> keyingMs_;  // the operator keyed the radio (OK, or PgUp while keyed)
     std::vector<Capture> captures_;

@@ -66,51 +66,6 @@ struct TimedBoxes : ScriptedDialogs {
 
 bool StartsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
 
-// The step of the simulated modem a line is, as it counts its faults; nothing for a line it
-// does not know.
-std::optional<ModemStep> StepOfLine(const std::string& l) {
-    if (l == "?") return ModemStep::Version;
-    if (l == "DE") return ModemStep::Dump;
-    if (l == "DA") return ModemStep::DumpRam;
-    if (StartsWith(l, "S1")) return ModemStep::Program;
-    if (StartsWith(l, "CHANNEL")) return ModemStep::Channel;
-    if (StartsWith(l, "S9")) return ModemStep::End;
-    if (StartsWith(l, "T1")) return ModemStep::Tune;
-    if (l == "AS") return ModemStep::Diagnostics;
-    if (l == "AT") return ModemStep::Sample;
-    if (l == "AR") return ModemStep::Clear;
-    if (StartsWith(l, "BALANCE")) return ModemStep::Balance;
-    if (l == "T0") return ModemStep::EndTest;
-    if (l == "RSSI") return ModemStep::Rssi;
-    if (l == "CSWITCH") return ModemStep::Switch;
-    if (StartsWith(l, "PSUDO")) return ModemStep::Psudo;
-    if (StartsWith(l, "POTGAIN") || StartsWith(l, "POTDEV")) return ModemStep::Pot;
-    return std::nullopt;
-}
-
-// Whether a modem of this manner sends a reply to the line it took.
-bool Answers(const ModemManner& m, const std::string& l) {
-    if (l == "DA") return m.answersRam;
-    if (StartsWith(l, "BALANCE") || StartsWith(l, "PSUDO")) return m.answersTestModes;
-    if (StartsWith(l, "POTGAIN") || StartsWith(l, "POTDEV")) return m.answersPots;
-    return l == "?" || l == "DE" || l == "AS" || l == "AT" || l == "AR" || l == "T0" || l == "RSSI" ||
-           l == "CSWITCH" || StartsWith(l, "T1") || StartsWith(l, "S1") || StartsWith(l, "S9") ||
-           StartsWith(l, "CHANNEL");
-}
-
-// A type-8 record at address 0 whose checksum holds: what closes a reply for the program.
-bool ReadableCloseAtZero(const std::string& rec) {
-    if (rec.size() < 8 || rec[0] != 'R' || rec[1] != '8' || rec.size() % 2 != 0) return false;
-    int sum = 0;
-    std::vector<int> bytes;
-    for (std::size_t i = 2; i + 1 < rec.size(); i += 2) {
-        const int b = HexToByte(rec.substr(i, 2));
-        bytes.push_back(b);
-        sum += b;
-    }
-    return (sum & 0xFF) == 0xFF && bytes.size() >= 3 && bytes[1] == 0;
-}
-
 bool IsTune(const std::string& l) { return StartsWith(l, "T1"); }
 bool IsRequest(const std::string& l) { return l == "AS" || l == "RSSI"; }
 
@@ -151,13 +106,6 @@ struct Told {
 struct Shown {
     std::int64_t atMs;
     std::size_t pos;
-};
-
-// A fault handed to the modem, and the time from which (to which) it stood.
-struct Injected {
-    ModemFault fault;
-    std::int64_t fromMs;
-    std::int64_t untilMs = INT64_MAX;
 };
 
 constexpr int kResponseMs = TestPanelDialogue::kResponseMs;
@@ -260,17 +208,14 @@ public:
     void AddFault(const ModemFault& f) {
         Observe();
         modem.addFault(f);
-        injected_.push_back({f, sched.nowMs()});
+        injected_.push_back(f);
     }
-    void ClearFaults() {
-        modem.clearFaults();
-        for (Injected& i : injected_) i.untilMs = std::min(i.untilMs, sched.nowMs());
-    }
+    void ClearFaults() { modem.clearFaults(); }
     int LinesOfStepSince(ModemStep step, std::int64_t fromMs) {
         Observe();
         int n = 0;
         for (const Write& w : writes_)
-            if (w.atMs >= fromMs && StepOfLine(w.text) == step) ++n;
+            if (w.atMs >= fromMs && SimulatedModem::StepOf(w.text) == step) ++n;
         return n;
     }
     std::vector<std::string> BoxTexts() const {
@@ -298,8 +243,8 @@ public:
             writes_.push_back(w);
         }
     }
-    // The modem's replies as they reached the host: each ends in a type-8 record other than a
-    // stray status; text lines are no records.
+    // The modem's replies as they reached the host: each ends in its closing record; text lines
+    // are no records.
     struct Record {
         std::string text;
         std::int64_t atMs;
@@ -318,7 +263,7 @@ public:
                 from = end + 1;
                 if (line.size() < 2 || line[0] != 'R') continue;
                 cur.push_back({line, at});
-                if (line[1] == '8' && line != StrayStatusRecord()) {
+                if (ClosesReply(line)) {
                     out.push_back(cur);
                     cur.clear();
                 }
@@ -330,33 +275,12 @@ public:
     // on the wire (the modem answers in order).
     std::vector<Fate> Fates() {
         Observe();
-        struct Took {
-            std::string text;
-            std::int64_t atMs;
-            bool lost;
-        };
-        std::vector<Took> took;
-        for (const auto& l : modem.received) took.push_back({l.text, l.atMs, false});
-        for (const auto& l : modem.lost) took.push_back({l.text, l.atMs, true});
-        std::stable_sort(took.begin(), took.end(), [](const Took& a, const Took& b) { return a.atMs < b.atMs; });
+        const std::vector<ReceivedLine>& took = modem.taken;
         if (took.size() != writes_.size()) {
             ADD_FAILURE() << "the modem took " << took.size() << " lines, the host wrote " << writes_.size();
             return std::vector<Fate>(writes_.size());
         }
-        // The lines the modem took and left unanswered: those its silence faults struck. Every
-        // fault met a line.
-        std::vector<bool> silent(took.size(), false);
-        for (const Injected& f : injected_) {
-            int seen = 0;
-            for (std::size_t i = 0; i < took.size(); ++i) {
-                if (took[i].atMs < f.fromMs || took[i].atMs >= f.untilMs || StepOfLine(took[i].text) != f.fault.step)
-                    continue;
-                const int n = seen++ - f.fault.after;
-                if (f.fault.kind == ModemFault::Silence && n >= 0 && (f.fault.times < 0 || n < f.fault.times))
-                    silent[i] = true;
-            }
-            EXPECT_GT(seen, f.fault.after) << "a fault that met no line";
-        }
+        EXPECT_EQ(modem.unmetFaults(), 0) << "a fault that met no line";
         // A record's direction, noted as it went, is its line's: one line, one direction.
         std::map<std::string, bool> direction;
         for (const Write& w : writes_)
@@ -366,8 +290,8 @@ public:
         std::vector<std::size_t> answered;
         for (std::size_t i = 0; i < took.size(); ++i) {
             EXPECT_EQ(took[i].text, writes_[i].text) << "line " << i;
-            fates[i].lost = took[i].lost;
-            if (!took[i].lost && !silent[i] && Answers(modem.manner, took[i].text)) answered.push_back(i);
+            fates[i].lost = !took[i].reached;
+            if (took[i].answered) answered.push_back(i);
         }
         const auto replies = WireAnswers();
         EXPECT_EQ(replies.size(), answered.size()) << "replies on the wire against lines answered";
@@ -376,7 +300,7 @@ public:
             f.answered = true;
             f.fromMs = replies[k].front().atMs;
             f.toMs = replies[k].back().atMs;
-            f.closes = ReadableCloseAtZero(replies[k].back().text);
+            f.closes = ClosesReply(replies[k].back().text) && IntactRecord(replies[k].back().text);
         }
         return fates;
     }
@@ -566,7 +490,7 @@ public:
 
     Panel panel_ = Panel::Production;
     std::optional<LineFault> fault_;
-    std::vector<Injected> injected_;
+    std::vector<ModemFault> injected_;
     std::size_t logSeen_ = 0;
     std::vector<Write> writes_;
     std::vector<Action> actions_;

@@ -55,10 +55,7 @@ struct RigHost : PanelHost {
     bool IsActiveChild() const override { return active; }
     void StartParameterRead(ParmsClient& client) {
         ++reads;
-        if (reader.loaded()) reader.Unload();
-        reader.RegisterForParms(&client);
-        reader.Load();
-        reader.Activate();
+        RequestCurrentParameters(reader, client);
     }
     void CloseWindow() override {
         ++closes;

@@ -389,10 +389,10 @@ TEST_F(ProdPanel, ALostPortWhileKeyedSendsNothingTellsOnceAndUnkeysWhenItIsBack)
 class ProdPanelCloseOnALostPort : public ProdPanel, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ProdPanelCloseOnALostPort, TheMessagePromisesNoUnkey) {
-    const bool toldBefore = GetParam();
+    const bool actedBefore = GetParam();
     const std::size_t written = KeyedThenPulled();
     // The loss was told once; F6 on the closed port says nothing more.
-    if (toldBefore) dlg.KeyDown({KeyCode::F6});
+    if (actedBefore) dlg.KeyDown({KeyCode::F6});
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     const std::string closing = PortClosedAtCloseText(1, true);
     dialogs.expectBox(closing);
@@ -404,14 +404,14 @@ TEST_P(ProdPanelCloseOnALostPort, TheMessagePromisesNoUnkey) {
     EXPECT_EQ(dialogs.boxes.back().text, closing);
 }
 
-INSTANTIATE_TEST_SUITE_P(ToldBefore, ProdPanelCloseOnALostPort, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ActedBefore, ProdPanelCloseOnALostPort, ::testing::Bool());
 
 // The other ways out, with the radio keyed and the port lost: the window's close box and Swap
-// Comm Ports cannot send the unkey either, and say so, whether or not the loss was told before.
+// Comm Ports cannot send the unkey either, and say so, whether or not F6 was pressed before.
 struct WayOut {
     const char* what;
-    bool swap;        // Swap Comm Ports, else the close box
-    bool toldBefore;  // F6 met the closed port first (the loss was told at once all the same)
+    bool swap;         // Swap Comm Ports, else the close box
+    bool actedBefore;  // F6 pressed on the closed port first (the loss was told at once all the same)
     friend void PrintTo(const WayOut& w, std::ostream* os) { *os << w.what; }
 };
 class ProdPanelLeavesALostPort : public ProdPanel, public ::testing::WithParamInterface<WayOut> {};
@@ -419,7 +419,7 @@ class ProdPanelLeavesALostPort : public ProdPanel, public ::testing::WithParamIn
 TEST_P(ProdPanelLeavesALostPort, TheOperatorHearsThatTheUnkeyCouldNotBeSent) {
     const WayOut& w = GetParam();
     const std::size_t written = KeyedThenPulled();
-    if (w.toldBefore) dlg.KeyDown({KeyCode::F6});
+    if (w.actedBefore) dlg.KeyDown({KeyCode::F6});
     const std::string leaving = PortClosedAtCloseText(1, true);
     dialogs.expectBox(leaving);
     if (w.swap) dlg.PortsSwapping();
@@ -437,9 +437,9 @@ TEST_P(ProdPanelLeavesALostPort, TheOperatorHearsThatTheUnkeyCouldNotBeSent) {
 
 const WayOut kWaysOut[] = {
     {"close box", false, false},
-    {"close box, told before", false, true},
+    {"close box, F6 pressed before", false, true},
     {"swap", true, false},
-    {"swap, told before", true, true},
+    {"swap, F6 pressed before", true, true},
 };
 INSTANTIATE_TEST_SUITE_P(WaysOut, ProdPanelLeavesALostPort, ::testing::ValuesIn(kWaysOut),
                          [](const ::testing::TestParamInfo<WayOut>& i) { return std::to_string(i.index); });

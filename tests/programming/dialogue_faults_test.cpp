@@ -264,11 +264,7 @@ protected:
             ver.Load();
             ver.Activate();
             break;
-        case Subject::Current:
-            reader.RegisterForParms(&client);
-            reader.Load();
-            reader.Activate();
-            break;
+        case Subject::Current: RequestCurrentParameters(reader, client); break;
         case Subject::Memory:
             if (!mem.loaded()) {
                 mem.Load();
@@ -319,11 +315,6 @@ protected:
     Held HeldNow() const {
         return {ctx.state.mainParameters, ctx.state.currentParameters, mem.eepromImage(), mem.ramImage()};
     }
-    ModemParameters ModemRecordNow(const ModemParameters& base) {
-        ModemParameters r = base;
-        EXPECT_TRUE(modem.decodeInto(ctx.state, r));
-        return r;
-    }
 
     // ---- the checks of every row
 
@@ -334,7 +325,7 @@ protected:
             ASSERT_EQ(boxes.seen.size(), 1u);
             EXPECT_EQ(boxes.seen[0].text, "Reading Parameters Complete.");
             EXPECT_TRUE(dlg.parmsWereFound());
-            EXPECT_EQ(ctx.state.mainParameters, ModemRecordNow(ctx.state.mainParameters));
+            EXPECT_EQ(ctx.state.mainParameters, ModemHolds(ctx.state.mainParameters));
             EXPECT_EQ(ctx.state.mainParameters.serialNumber, modemRecord.serialNumber);
             break;
         case Subject::Write:
@@ -369,7 +360,7 @@ protected:
         case Subject::Current:
             EXPECT_TRUE(boxes.seen.empty());
             EXPECT_EQ(client.parms, std::vector<bool>{true});
-            EXPECT_EQ(ctx.state.currentParameters, ModemRecordNow(ctx.state.currentParameters));
+            EXPECT_EQ(ctx.state.currentParameters, ModemHolds(ctx.state.currentParameters));
             EXPECT_EQ(ctx.state.currentParameters.serialNumber, modemRecord.serialNumber);
             break;
         case Subject::Memory:

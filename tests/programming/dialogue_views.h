@@ -75,4 +75,13 @@ struct RecordingMemView : MemReadView {
     void SetUpdateEnabled(bool on) override { updateEnabled = on; }
 };
 
+// A window's request for the current parameters, as the main window runs it: a busy reader is
+// unloaded, the window registered, and the reader loaded and shown.
+inline void RequestCurrentParameters(ParmsGetCurrentDialogue& reader, ParmsClient& client) {
+    if (reader.loaded()) reader.Unload();
+    reader.RegisterForParms(&client);
+    reader.Load();
+    reader.Activate();
+}
+
 }  // namespace k45::test

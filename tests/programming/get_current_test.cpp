@@ -11,13 +11,7 @@ namespace {
 class CurrentReader : public ProgrammingRig {
 protected:
     CurrentReader() { view.onClose = [this] { reader.Unload(); }; }
-    // A client's request: unload a busy reader, register, show.
-    void Request(RecordingClient& c) {
-        if (reader.loaded()) reader.Unload();
-        reader.RegisterForParms(&c);
-        reader.Load();
-        reader.Activate();
-    }
+    void Request(RecordingClient& c) { RequestCurrentParameters(reader, c); }
     bool RunToClose(std::int64_t limit = 60000) {
         return sched.advanceUntil([this] { return !reader.loaded(); }, limit);
     }

@@ -15,18 +15,9 @@ namespace {
 class ReaderFaults : public ProgrammingRig {
 protected:
     ReaderFaults() { getView.onClose = [this] { reader.Unload(); }; }
-    void RequestCurrent() {
-        reader.RegisterForParms(&client);
-        reader.Load();
-        reader.Activate();
-    }
+    void RequestCurrent() { RequestCurrentParameters(reader, client); }
     bool RunToReaderClose() {
         return sched.advanceUntil([this] { return !reader.loaded(); }, 60000);
-    }
-    ModemParameters ModemRecord() {
-        ModemParameters r = ctx.state.currentParameters;
-        EXPECT_TRUE(modem.decodeInto(ctx.state, r));
-        return r;
     }
 
     RecordingGetView getView;
@@ -57,7 +48,7 @@ TEST_F(ReaderFaults, APulledCableFailsTheCurrentReadAndTheNextOneWorks) {
     RequestCurrent();
     ASSERT_TRUE(RunToReaderClose());
     EXPECT_EQ(client.parms, std::vector<bool>{true});
-    EXPECT_EQ(ctx.state.currentParameters, ModemRecord());
+    EXPECT_EQ(ctx.state.currentParameters, ModemHolds(ctx.state.currentParameters));
 }
 
 TEST_F(ReaderFaults, AModemThatAnswersTwiceGivesTheCurrentReaderItsRecordOnce) {
@@ -71,7 +62,7 @@ TEST_F(ReaderFaults, AModemThatAnswersTwiceGivesTheCurrentReaderItsRecordOnce) {
         ASSERT_TRUE(RunToReaderClose());
         sched.advance(3000);
         EXPECT_EQ(client.parms, std::vector<bool>{true});
-        EXPECT_EQ(ctx.state.currentParameters, ModemRecord());
+        EXPECT_EQ(ctx.state.currentParameters, ModemHolds(ctx.state.currentParameters));
         EXPECT_EQ(hostWrites().size() - mark, 2u);  // "?" and "DE", nothing again
     }
 }

@@ -147,6 +147,11 @@ protected:
         t.txSelected = keyed ? kTrue : kFalse;
         return TuneRecordLine(ctx.state, ctx.state, t);
     }
+    // The record the modem's present image decodes to, over a copy of `base`.
+    ModemParameters ModemHolds(ModemParameters base) const {
+        EXPECT_TRUE(modem.decodeInto(ctx.state, base));
+        return base;
+    }
     // The image a record packs to (as the modem would hold it).
     ParameterImage Packed(ModemParameters r, std::int64_t now = kModemStamp) {
         ParameterImage image{};

@@ -49,6 +49,15 @@ class RadioExchangeTest : public ProgrammingRig {
 protected:
     classComm* primary = port.get();
     int Sent(const std::string& prefix) { return static_cast<int>(modem.linesStartingWith(prefix).size()); }
+    // The port closes, leads to Com n's device from now on, and opens again.
+    void MovePortTo(int n) {
+        primary->CloseCommPort();
+        CommSettings s = primary->settings();
+        s.portNumber = static_cast<std::int16_t>(n);
+        primary->setSettings(s);
+        cable.a().setPortNumber(n);
+        ASSERT_TRUE(primary->OpenCommPort());
+    }
 };
 
 TEST_F(RadioExchangeTest, ACommandIsAcknowledgedAndABlockReadInEveryForm) {
@@ -286,12 +295,7 @@ TEST_F(RadioExchangeTest, AnUnkeyOwedToARadioOnAnotherDeviceIsToldAndNotSentToTh
     sched.advance(600);
     w.ex.Stop();
     // The port now leads to Com 3's device.
-    primary->CloseCommPort();
-    CommSettings s = primary->settings();
-    s.portNumber = 3;
-    primary->setSettings(s);
-    cable.a().setPortNumber(3);
-    ASSERT_TRUE(primary->OpenCommPort());
+    ASSERT_NO_FATAL_FAILURE(MovePortTo(3));
     EXPECT_FALSE(w.ex.unkeyOwed());
     EXPECT_EQ(w.ex.Ready(true), RadioExchange::Gate::Go);
     EXPECT_EQ(w.told, std::vector<std::string>{LeftRadioText(3, "Com1")});
@@ -310,16 +314,8 @@ TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComes
     w.ex.GiveUp(false);
     sched.advance(2100);
     ASSERT_EQ(w.told, std::vector<std::string>{kMayTransmitText});
-    const auto moveTo = [&](int n) {
-        primary->CloseCommPort();
-        CommSettings s = primary->settings();
-        s.portNumber = static_cast<std::int16_t>(n);
-        primary->setSettings(s);
-        cable.a().setPortNumber(n);
-        ASSERT_TRUE(primary->OpenCommPort());
-    };
-    moveTo(3);
-    moveTo(1);
+    ASSERT_NO_FATAL_FAILURE(MovePortTo(3));
+    ASSERT_NO_FATAL_FAILURE(MovePortTo(1));
     EXPECT_TRUE(w.ex.unkeyOwed());
     EXPECT_EQ(w.ex.Ready(true), RadioExchange::Gate::Wait);
     sched.advance(100);
@@ -403,12 +399,6 @@ TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListe
     EXPECT_EQ(next.ex.Ready(true), RadioExchange::Gate::Go);
     port->DeRegisterForAll(&next);
 }
-
-}  // namespace
-}  // namespace k45::test
-
-namespace k45::test {
-namespace {
 
 // Requests wait in the exchange: one goes at once when nothing is open; while an exchange is
 // open they wait and go in the order of their kinds, one exchange at a time; asked again, a

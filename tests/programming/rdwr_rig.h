@@ -29,12 +29,6 @@ protected:
             << "state " << static_cast<int>(s);
         return sched.nowMs();
     }
-    // The record the modem's present image decodes to, over a copy of `base`.
-    ModemParameters ModemHolds(ModemParameters base) {
-        EXPECT_TRUE(modem.decodeInto(ctx.state, base));
-        return base;
-    }
-
     RecordingRdWrView view;
     ParmsRdWrDialogue dlg{DialogueLinks::Of(ctx), view};
     RecordingClient client;

@@ -2,10 +2,19 @@
 
 namespace k45::test {
 
+namespace {
+
+bool IsRecordFault(ModemFault::Kind kind) {
+    return kind == ModemFault::GarbleAck || kind == ModemFault::GarbleEnd || kind == ModemFault::GarbleData ||
+           kind == ModemFault::StrayStatus;
+}
+
+}  // namespace
+
 void FaultyLineDevice::arm(Fault fault) {
     fault_ = std::move(fault);
     armed_ = true;
-    struck_ = held_once_ = false;
+    matched_ = struck_ = held_once_ = false;
     seen_ = 0;
 }
 
@@ -26,11 +35,14 @@ std::string FaultyLineDevice::readInput() {
         // A new line: what the far end writes from now on answers it.
         answering_ = false;
         bool lost = false;
-        if (armed_ && !struck_ && fault_.matches && fault_.matches(line) && ++seen_ == fault_.occurrence) {
-            struck_ = true;
+        if (armed_ && !matched_ && fault_.matches && fault_.matches(line) && ++seen_ == fault_.occurrence) {
+            matched_ = true;
             lost = fault_.kind == ModemFault::LineLost;
             answering_ = !lost;
-            dataRecords_ = 0;
+            records_ = RecordFaults{};
+            records_.add(fault_.kind, fault_.arg);
+            // A fault on the records strikes once it has spoilt one; the others strike the line.
+            struck_ = !IsRecordFault(fault_.kind);
             spoilPartial_.clear();
         }
         if (lost) continue;
@@ -53,17 +65,10 @@ std::string FaultyLineDevice::Spoil(const std::string& bytes) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < spoilPartial_.size(); ++i) {
         if (spoilPartial_[i] != '\n') continue;
-        std::string rec = spoilPartial_.substr(start, i + 1 - start);
+        for (const std::string& r : records_.apply(spoilPartial_.substr(start, i + 1 - start))) out += r;
         start = i + 1;
-        const bool data = rec.rfind("R1", 0) == 0, end = rec.rfind("R9", 0) == 0;
-        const bool close = rec.rfind("R802", 0) == 0 && rec.size() >= 6 && rec.substr(4, 2) == "00";
-        if (close && fault_.kind == ModemFault::StrayStatus) out += StrayStatusRecord() + "\r\n";
-        if ((data && fault_.kind == ModemFault::GarbleData && dataRecords_ == fault_.arg) ||
-            (end && fault_.kind == ModemFault::GarbleEnd) || (close && fault_.kind == ModemFault::GarbleAck))
-            rec = Garbled(rec);
-        if (data) ++dataRecords_;
-        out += rec;
     }
+    struck_ = records_.spoilt();
     spoilPartial_.erase(0, start);
     return out;
 }
@@ -79,11 +84,9 @@ bool FaultyLineDevice::write(const std::string& bytes, std::string* error) {
                 sched_.callAt(sched_.nowMs() + fault_.arg, [this] { Release(); });
             }
             break;
-        case ModemFault::GarbleAck:
-        case ModemFault::GarbleEnd:
-        case ModemFault::GarbleData:
-        case ModemFault::StrayStatus: out = Spoil(bytes); break;
-        default: break;
+        default:
+            if (IsRecordFault(fault_.kind)) out = Spoil(bytes);
+            break;
         }
     }
     if (holding_) {

@@ -8,10 +8,12 @@
 //   LineLost     the line never reaches the far end
 //   Silence      the far end's answer to it never leaves
 //   Late         its answer leaves `arg` ms later (what the far end writes after it waits behind)
-//   GarbleAck    the answer's closing record (type 8 at address 0) arrives with a bad checksum
+//   GarbleAck    the answer's closing record (type 8 at address 0, an acknowledgement or a
+//                value) arrives with a bad checksum
 //   GarbleEnd    its end record (type 9) likewise
 //   GarbleData   its data record number `arg` (from 0) likewise
 //   StrayStatus  a type-8 record at address 3 comes just before its closing record
+// (the record faults are the simulated modem's own: RecordFaults)
 // The answer to a line is what the far end writes after the line reached it and before the next
 // line does (the simulator answers at once). Lines reach the far end whole.
 #include <cstdint>
@@ -39,7 +41,8 @@ public:
     // Arms one fault (replacing the one armed before; the count of matching lines starts anew).
     void arm(Fault fault);
     void disarm() { armed_ = false; }
-    // The fault has struck (on the line, or on its answer once that is written).
+    // The fault has struck: the line was lost, or its answer held back, or a byte of that answer
+    // changed. A record fault whose answer has no such record has not struck.
     bool struck() const { return struck_; }
     // The lines the far end received, in order (lost ones not among them).
     const std::vector<std::string>& lines() const { return lines_; }
@@ -83,10 +86,11 @@ private:
     VirtualScheduler& sched_;
     Fault fault_;
     bool armed_ = false;
+    bool matched_ = false;    // the fault's line has come
     bool struck_ = false;
     int seen_ = 0;
-    bool answering_ = false;  // what is written now answers the struck line
-    int dataRecords_ = 0;     // data records of that answer so far
+    bool answering_ = false;  // what is written now answers the fault's line
+    RecordFaults records_;    // the fault on that answer's records
     std::string partial_;     // received bytes of a line not yet whole
     std::string spoilPartial_;
     std::vector<std::string> lines_;

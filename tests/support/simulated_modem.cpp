@@ -1,6 +1,7 @@
 #include "support/simulated_modem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <span>
 
@@ -9,30 +10,6 @@
 #include "serial/srecord_codec.h"
 
 namespace k45::test {
-
-namespace {
-
-constexpr const char* kCrLf = "\r\n";
-
-int HexNibble(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Hex pairs into bytes; false when a character is no hex digit or a digit is left over.
-bool HexBytes(const std::string& text, std::vector<int>& out) {
-    if (text.size() % 2 != 0) return false;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = HexNibble(text[i]), lo = HexNibble(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(hi * 16 + lo);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string StatusRecord(int status) {
     const int s = status & 0xFF;
@@ -105,6 +82,17 @@ void SimulatedModem::take(const std::string& bytes) {
     }
 }
 
+void SimulatedModem::clearFaults() {
+    unmetCleared_ = unmetFaults();
+    faults_.clear();
+}
+
+int SimulatedModem::unmetFaults() const {
+    int n = unmetCleared_;
+    for (const auto& f : faults_) n += f.applied == 0 ? 1 : 0;
+    return n;
+}
+
 std::vector<ModemFault> SimulatedModem::faultsFor(ModemStep step) {
     std::vector<ModemFault> active;
     for (auto& f : faults_) {
@@ -139,20 +127,59 @@ std::string Garbled(const std::string& record) {
 
 std::string StrayStatusRecord() { return "R80203FA"; }
 
-std::vector<std::string> SimulatedModem::faulted(std::vector<std::string> pieces) const {
-    const ModemFault* data = now(ModemFault::GarbleData);
-    int dataIndex = 0;
-    std::vector<std::string> out;
-    for (std::string& p : pieces) {
-        const bool isData = p.rfind("R1", 0) == 0, isEnd = p.rfind("R9", 0) == 0;
-        const bool isClose = p.rfind("R8", 0) == 0;
-        if (isClose && now(ModemFault::StrayStatus)) out.push_back(StrayStatusRecord() + kCrLf);
-        if ((isData && data && dataIndex == data->arg) || (isEnd && now(ModemFault::GarbleEnd)) ||
-            (isClose && now(ModemFault::GarbleAck)))
-            p = Garbled(p);
-        if (isData) ++dataIndex;
-        out.push_back(p);
+std::optional<std::vector<int>> IntactRecord(const std::string& record) {
+    std::size_t end = record.find_first_of("\r\n");
+    if (end == std::string::npos) end = record.size();
+    if (end < 4 || end % 2 != 0) return std::nullopt;
+    std::vector<int> b;
+    for (std::size_t i = 2; i < end; i += 2) {
+        const char hi = record[i], lo = record[i + 1];
+        if (!std::isxdigit(static_cast<unsigned char>(hi)) || !std::isxdigit(static_cast<unsigned char>(lo)))
+            return std::nullopt;
+        b.push_back(HexToByte(record.substr(i, 2)));
     }
+    if (b.size() < 2 || b[0] != static_cast<int>(b.size()) - 1) return std::nullopt;
+    int sum = 0;
+    for (int v : b) sum += v;
+    if ((sum & 0xFF) != 0xFF) return std::nullopt;
+    return b;
+}
+
+bool ClosesReply(const std::string& record) {
+    return record.size() >= 6 && record.rfind("R8", 0) == 0 && record.compare(4, 2, "00") == 0;
+}
+
+void RecordFaults::add(ModemFault::Kind kind, int arg) {
+    switch (kind) {
+    case ModemFault::GarbleAck: ack_ = true; break;
+    case ModemFault::GarbleEnd: end_ = true; break;
+    case ModemFault::GarbleData: data_ = arg; break;
+    case ModemFault::StrayStatus: stray_ = true; break;
+    default: break;
+    }
+}
+
+std::vector<std::string> RecordFaults::apply(const std::string& record) {
+    const bool data = record.rfind("R1", 0) == 0, end = record.rfind("R9", 0) == 0;
+    const bool close = ClosesReply(record);
+    std::vector<std::string> out;
+    if (close && stray_) {
+        out.push_back(StrayStatusRecord() + kCrLf);
+        spoilt_ = true;
+    }
+    const bool garble = (data && dataSeen_ == data_) || (end && end_) || (close && ack_);
+    if (data) ++dataSeen_;
+    out.push_back(garble ? Garbled(record) : record);
+    if (garble && out.back() != record) spoilt_ = true;
+    return out;
+}
+
+std::vector<std::string> SimulatedModem::faulted(std::vector<std::string> pieces) const {
+    RecordFaults faults;
+    for (const ModemFault& f : now_) faults.add(f.kind, f.arg);
+    std::vector<std::string> out;
+    for (const std::string& p : pieces)
+        for (std::string& q : faults.apply(p)) out.push_back(std::move(q));
     return out;
 }
 
@@ -182,8 +209,7 @@ std::vector<std::string> SimulatedModem::dump(const std::uint8_t* memory, int bl
     return pieces;
 }
 
-ModemStep SimulatedModem::StepOf(const std::string& line, bool& known) {
-    known = true;
+std::optional<ModemStep> SimulatedModem::StepOf(const std::string& line) {
     const auto starts = [&](const char* w) { return line.rfind(w, 0) == 0; };
     if (line == "?") return ModemStep::Version;
     if (line == "DE") return ModemStep::Dump;
@@ -202,21 +228,23 @@ ModemStep SimulatedModem::StepOf(const std::string& line, bool& known) {
     if (line == "CSWITCH") return ModemStep::Switch;
     if (starts("PSUDO")) return ModemStep::Psudo;
     if (starts("POTGAIN") || starts("POTDEV")) return ModemStep::Pot;
-    known = false;
-    return ModemStep::Version;
+    return std::nullopt;
 }
 
 void SimulatedModem::handleLine(const std::string& line) {
     repeatAfterMs_ = -1;
-    bool known = false;
-    const ModemStep step = StepOf(line, known);
+    const std::optional<ModemStep> of = StepOf(line);
+    const bool known = of.has_value();
+    const ModemStep step = of.value_or(ModemStep::Version);
     const bool wasRestarted = restarted;
     now_ = known && !wasRestarted ? faultsFor(step) : std::vector<ModemFault>{};
     if (now(ModemFault::LineLost)) {
-        lost.push_back({line, sched_.nowMs()});
+        lost.push_back({line, sched_.nowMs(), false});
+        taken.push_back(lost.back());
         return;
     }
     received.push_back({line, sched_.nowMs()});
+    taken.push_back(received.back());
     const std::string ack = AckRecord() + kCrLf;
     const std::string refusal = StatusRecord(1) + kCrLf;
     const std::string versionLine = (versionText.empty() ? notice : versionText + " " + notice) + kCrLf;
@@ -246,13 +274,9 @@ void SimulatedModem::handleLine(const std::string& line) {
         if (manner.answersRam) answer(dump(ram.data(), 48));
         break;
     case ModemStep::Program: {
-        std::vector<int> b;
-        bool good = HexBytes(line.substr(2), b) && b.size() >= 4 && static_cast<int>(b.size()) == b[0] + 1;
-        if (good) {
-            int sum = 0;
-            for (int v : b) sum += v;
-            good = (sum & 0xFF) == 0xFF;
-        }
+        const auto intact = IntactRecord(line);
+        const bool good = intact && intact->size() >= 4;
+        const std::vector<int> b = good ? *intact : std::vector<int>{};
         const int address = good ? b[1] * 256 + b[2] : 0;
         const int n = good ? b[0] - 3 : 0;
         if (!good || address + n > static_cast<int>(image.size()) || now(ModemFault::Refuse)) {
@@ -355,6 +379,8 @@ int SimulatedModem::nextDiagDelay() {
 
 void SimulatedModem::answer(std::vector<std::string> pieces, int delayMs, int gapMs) {
     if (pieces.empty()) return;
+    // Answers go out only for the line being taken: the last one received.
+    received.back().answered = taken.back().answered = true;
     pieces = faulted(std::move(pieces));
     const ModemFault* late = now(ModemFault::Late);
     const std::int64_t start =

@@ -43,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -177,8 +178,10 @@ enum class ModemChunking {
 };
 
 struct ReceivedLine {
-    std::string text;     // without the line end
-    std::int64_t atMs;    // virtual time its end arrived
+    std::string text;       // without the line end
+    std::int64_t atMs;      // virtual time its end arrived
+    bool reached = true;    // false: lost on its way (LineLost)
+    bool answered = false;  // the modem wrote an answer to it
 };
 
 struct ProgramRecord {
@@ -209,7 +212,9 @@ public:
     bool decodeInto(const AppState& app, ModemParameters& record) const;
 
     void addFault(const ModemFault& fault) { faults_.push_back({fault, 0, 0}); }
-    void clearFaults() { faults_.clear(); }
+    void clearFaults();
+    // Faults handed to it (cleared ones too) that never met a line they were to strike.
+    int unmetFaults() const;
 
     // ---- settings
     std::string versionText = "K45MR V6.02";
@@ -237,6 +242,7 @@ public:
     std::array<std::uint8_t, 768> ram{};
     std::vector<ReceivedLine> received;
     std::vector<ReceivedLine> lost;         // lines that never reached it (LineLost)
+    std::vector<ReceivedLine> taken;        // every line that came, lost ones too, in order
     std::vector<ProgramRecord> programmed;  // accepted "S1" records, in order
     std::vector<int> channelCommands;       // values of the "CHANNEL" commands
     int endRecords = 0;                     // "S9" records received
@@ -245,6 +251,9 @@ public:
 
     // Lines received that start with prefix.
     std::vector<ReceivedLine> linesStartingWith(const std::string& prefix) const;
+    // The step a line is, as the modem counts its faults' occurrences; nothing for a line it
+    // does not know (and leaves unanswered).
+    static std::optional<ModemStep> StepOf(const std::string& line);
 
     // ---- radio tuning
     using DiagBlock = std::array<std::uint8_t, 42>;
@@ -274,7 +283,6 @@ private:
     };
     void take(const std::string& bytes);
     void handleLine(const std::string& line);
-    static ModemStep StepOf(const std::string& line, bool& known);
     // The faults on the line now being answered.
     const ModemFault* now(ModemFault::Kind kind) const;
     // The pieces of an answer with this line's faults applied (garbled records, a stray status).
@@ -300,21 +308,48 @@ private:
     PtyPair* pty_ = nullptr;
     std::string lineBuf_;
     std::vector<ActiveFault> faults_;
+    int unmetCleared_ = 0;          // cleared faults that never struck
     std::vector<ModemFault> now_;   // faults on the line being answered
     std::int64_t busyUntilMs_ = 0;  // answers leave in order
     int repeatAfterMs_ = -1;        // the answer being built goes again this long after (Twice)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// What ends every line and record the modem writes.
+inline constexpr const char* kCrLf = "\r\n";
 // Reply records as the modem writes them (without the line end).
 std::string AckRecord();                   // "R80200FD"
 std::string StatusRecord(int status);      // R8 with that status byte
 std::string EndRecord();                   // "R9030000FC"
 std::string DataRecord(std::int32_t address, const std::uint8_t* data, int count);
-std::string SwitchRecord(int setting);     // R8 at 0 carrying one data byte
 std::string ValueRecord(int value);        // R8 at 0 carrying one data byte
 std::string StrayStatusRecord();           // R8 at address 3
 // The record with its checksum spoilt.
 std::string Garbled(const std::string& record);
+// A record's bytes after its letter and type digit (count, address, data, checksum), when its
+// count and checksum hold; nothing when they do not.
+std::optional<std::vector<int>> IntactRecord(const std::string& record);
+// A type-8 record at address 0, whatever its byte count: the record that closes a reply (an
+// acknowledgement, or a value the modem answers with). A status at another address closes none.
+bool ClosesReply(const std::string& record);
+
+// The record faults of one answer (GarbleAck, GarbleEnd, GarbleData, StrayStatus), applied
+// record by record as the answer goes out; the simulated modem and the faulty line both use it.
+class RecordFaults {
+public:
+    // Arms `kind` for this answer (a kind that is no record fault is ignored); `arg` is
+    // GarbleData's record number (from 0).
+    void add(ModemFault::Kind kind, int arg = 0);
+    // One whole record (its line end included, if any): what goes out in its place, in order.
+    std::vector<std::string> apply(const std::string& record);
+    // A byte of the answer was changed or added.
+    bool spoilt() const { return spoilt_; }
+
+private:
+    bool ack_ = false, end_ = false, stray_ = false;
+    int data_ = -1;
+    int dataSeen_ = 0;
+    bool spoilt_ = false;
+};
 
 }  // namespace k45::test

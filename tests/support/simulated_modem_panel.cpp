@@ -4,21 +4,15 @@
 #include <sstream>
 
 #include "base/hex_text.h"
+#include "platform/port_settings.h"
 #include "support/simulated_modem.h"
 
 namespace k45::test {
-
-namespace {
-const std::string kCrLf = "\r\n";
-
-}  // namespace
 
 std::string ValueRecord(int value) {
     const int b = value & 0xFF;
     return "R8" + ByteToHex2(3) + ByteToHex2(0) + ByteToHex2(b) + ByteToHex2(255 - ((3 + b) & 0xFF));
 }
-
-std::string SwitchRecord(int setting) { return ValueRecord(setting); }
 
 void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
     std::vector<std::string> pieces;
@@ -33,7 +27,7 @@ void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
         answer(pieces, nextDiagDelay(), diagRecordGapMs);
         return;
     case ModemStep::Switch:
-        if (!now(ModemFault::NoAck)) answer({SwitchRecord(switchSetting) + kCrLf});
+        if (!now(ModemFault::NoAck)) answer({ValueRecord(switchSetting) + kCrLf});
         return;
     case ModemStep::Psudo: {
         const int count = HexToByte(line.substr(5, 2));
@@ -56,8 +50,9 @@ void SimulatedModem::handlePanelLine(const std::string& line, ModemStep step) {
 }
 
 void SimulatedModem::sendPattern(int lines) {
-    // The header, then each numbered line once the one before has left (9600 baud, 10 bits);
-    // replies to later lines go out between them, as the modem's own responder sends them.
+    // The header, then each numbered line once the one before has left at the cable's rate (on a
+    // pseudo-terminal, 9600 baud and 10 bits); replies to later lines go out between them, as the
+    // modem's own responder sends them.
     std::vector<std::string> text;
     text.push_back(std::string(10, ' ') + "ASCII DATA TEST" + std::string(5, ' ') + "(c) 2026 K45 Modems" +
                    std::string(21, ' ') + kCrLf + kCrLf);
@@ -67,6 +62,8 @@ void SimulatedModem::sendPattern(int lines) {
           << "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789" << kCrLf;
         text.push_back(l.str());
     }
+    const int bits = cable_ ? BitsPerCharacter(cable_->b().settings()) : 10;
+    const int baud = cable_ ? cable_->b().settings().baudRate : 9600;
     std::int64_t t = busyUntilMs_;
     std::weak_ptr<bool> alive = alive_;
     for (const auto& piece : text) {
@@ -74,7 +71,7 @@ void SimulatedModem::sendPattern(int lines) {
         sched_.callAt(t, [this, alive, piece] {
             if (!alive.expired()) send(piece);
         });
-        t += static_cast<std::int64_t>(piece.size()) * 10 * 1000 / 9600;
+        t += static_cast<std::int64_t>(piece.size()) * bits * 1000 / baud;
     }
 }
 

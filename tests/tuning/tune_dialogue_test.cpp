@@ -468,12 +468,6 @@ TEST_F(TuneRun, AdjustKeysOnAStepWithoutAnAdjustValueChangeNothing) {
 
 // ---- giving up while the radio may transmit
 
-// A record with one character changed: its checksum no longer holds.
-std::string Garbled(std::string record) {
-    record[record.size() / 2] = record[record.size() / 2] == '0' ? '1' : '0';
-    return record;
-}
-
 // A sample that came whole from its own reply is the point, though its closing record came
 // garbled: nothing is told, and the procedure goes on to the next point.
 TEST_F(TuneGiveUp, AWholeSampleWhoseCloseCameGarbledIsThePoint) {

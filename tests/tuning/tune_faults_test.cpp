@@ -28,38 +28,12 @@ constexpr int kResponseMs = TuneDialogue::kResponseMs;
 
 // ---- the wire
 
-std::optional<std::vector<int>> HexBytes(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    std::vector<int> out;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int v = 0;
-        for (char c : {hex[i], hex[i + 1]}) {
-            if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-            v = v * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
-        }
-        out.push_back(v);
-    }
-    return out;
-}
-
-// A record's bytes after its letter and type digit (count, address, data, checksum), when its
-// count and checksum hold.
-std::optional<std::vector<int>> IntactBody(const std::string& record) {
-    if (record.size() < 4) return std::nullopt;
-    const auto b = HexBytes(record.substr(2));
-    if (!b || b->size() < 2 || (*b)[0] != static_cast<int>(b->size()) - 1) return std::nullopt;
-    int sum = 0;
-    for (int v : *b) sum += v;
-    if ((sum & 0xFF) != 0xFF) return std::nullopt;
-    return b;
-}
-
 // A tune record that keys the transmitter: the transmit bit of the synthesizer's first register,
 // which the record carries mirrored in its last synthesizer byte (the SA7026 of the rig's
 // radio; the scenarios check it against the records they know to be keyed).
 bool KeyedTuneRecord(const std::string& line) {
     if (line.rfind("T1", 0) != 0) return false;
-    const auto b = HexBytes(line.substr(2));
+    const auto b = IntactRecord(line);
     return b && b->size() > 3 + 12 && ((*b)[3 + 12] & 0x80) != 0;
 }
 
@@ -346,8 +320,6 @@ protected:
     // The fault on the `after`-th next line of `step` (from 0).
     void Inject(ModemFault::Kind kind, int arg, ModemStep step, int after, int times = 1) {
         modem.addFault({kind, step, arg, times, after});
-        if (kind == ModemFault::Silence)
-            silenced.push_back({step, modem.received.size() + modem.lost.size(), after, times});
     }
 
     // The operator acts.
@@ -393,34 +365,14 @@ protected:
             if (c.injected) continue;
             wire.push_back({c.bytes.substr(0, c.bytes.find('\r')), c.writtenAtMs, false, std::nullopt});
         }
-        // What the modem took of them, in order.
-        struct Taken {
-            std::int64_t atMs;
-            std::string text;
-            bool reached;
-        };
-        std::vector<Taken> taken;
-        for (const ReceivedLine& l : modem.received) taken.push_back({l.atMs, l.text, true});
-        for (const ReceivedLine& l : modem.lost) taken.push_back({l.atMs, l.text, false});
-        std::stable_sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return a.atMs < b.atMs; });
+        // What the modem took of them, in order, and which it answered.
+        const std::vector<ReceivedLine>& taken = modem.taken;
         EXPECT_LE(taken.size(), wire.size());
-        // Which of them the modem answers: by its manner, but for the lines it was made silent to.
         std::vector<bool> answers(taken.size(), false);
         for (std::size_t i = 0; i < taken.size() && i < wire.size(); ++i) {
             EXPECT_EQ(taken[i].text, wire[i].text) << "line " << i;
             wire[i].reached = taken[i].reached;
-            const std::string& t = taken[i].text;
-            answers[i] =
-                taken[i].reached && (t.rfind("T1", 0) == 0 || t == "AS" || t == "AT" || t == "AR" || t == "T0" ||
-                                     (t.rfind("BALANCE", 0) == 0 && modem.manner.answersTestModes));
-        }
-        for (const Silenced& s : silenced) {
-            int seen = 0;
-            for (std::size_t i = s.from; i < taken.size(); ++i) {
-                if (StepOf(taken[i].text) != s.step) continue;
-                if (seen >= s.after && (s.times < 0 || seen < s.after + s.times)) answers[i] = false;
-                ++seen;
-            }
+            answers[i] = taken[i].answered;
         }
         // The modem's answers in the order it sent them: each closes with its record at address 0
         // (a status at another address belongs to none). The port hands over every intact record,
@@ -441,9 +393,9 @@ protected:
                     std::ceil((static_cast<double>(c.startUs) + static_cast<double>(end) * byteUs) / 1000.0));
                 from = end + 2;
                 if (rec.size() < 6 || rec[0] != 'R') continue;
-                const auto body = IntactBody(rec);
+                const auto body = IntactRecord(rec);
                 const int place = body ? handled++ : -1;
-                const bool closing = rec[1] == '8' && rec.substr(4, 2) == "00";
+                const bool closing = ClosesReply(rec);
                 if (rec[1] == '8' && !closing) continue;
                 open.records.push_back({rec, arrived, place});
                 if (rec[1] == '1') {
@@ -494,21 +446,6 @@ protected:
     Moment closed;
 
 private:
-    struct Silenced {
-        ModemStep step;
-        std::size_t from;  // modem lines before the fault was set
-        int after;
-        int times;
-    };
-    static std::optional<ModemStep> StepOf(const std::string& line) {
-        if (line.rfind("T1", 0) == 0) return ModemStep::Tune;
-        if (line == "AS") return ModemStep::Diagnostics;
-        if (line == "AT") return ModemStep::Sample;
-        if (line == "AR") return ModemStep::Clear;
-        if (line.rfind("BALANCE", 0) == 0) return ModemStep::Balance;
-        if (line == "T0") return ModemStep::EndTest;
-        return std::nullopt;
-    }
     std::size_t HostLineCount() const {
         const auto& log = cable.wireLog(Direction::AtoB);
         return static_cast<std::size_t>(
@@ -536,7 +473,6 @@ private:
         reads = dlg.rssiReadCount();
     }
 
-    std::vector<Silenced> silenced;
     bool wasLoaded = false;
     int points = 0;
     int reads = 0;

@@ -139,15 +139,7 @@ protected:
             limitMs));
     }
     // The Mod Balance step made current on the first test point, as its steps leave it.
-    void StageModBalance() {
-        const TuneTest selected = dlg.SelectTest(TuneTest::ModBalance);
-        dlg.Stage([&](TuneWork& w) {
-            w.testPoints[1] = st().testDefaults.radioSpecs[static_cast<std::size_t>(RadioSpecIndex(1, range, 1))];
-            w.tuneRecord.radioType = 1;
-            w.tuneRecord.radioRange = range;
-            w.currentTest = selected;
-        });
-    }
+    void StageModBalance() { StageTest(dlg, st().testDefaults, range, TuneTest::ModBalance); }
     // "T1" lines the host wrote.
     std::vector<HostWrite> TuneLines() const { return hostWrites("T1"); }
     void Press(KeyCode code, bool ctrl = false, int times = 1) {

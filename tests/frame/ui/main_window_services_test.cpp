@@ -1,5 +1,7 @@
 // What the main window does for the dialogues and windows that ask it: telling the windows that
 // take the DAC values of new ones, and opening a calibration window on the panel's offsets.
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <string>
 #include <vector>
 
@@ -67,8 +69,14 @@ TEST_F(ServicesTest, ACalibrationWindowOpensOnTheOffsetsItIsHanded) {
     ASSERT_TRUE(power->loaded());
     EXPECT_EQ(power->dialogue().settings().rxFreqOffset, 5);
     EXPECT_EQ(power->dialogue().settings().txFreqOffset, 6);
-    // Without its window nothing opens.
+    // Without its window nothing opens: no RSSI window comes into being, none is shown, and the
+    // power window stands as it was.
+    const QList<QMdiSubWindow*> before = win->mdiArea()->subWindowList();
     win->OpenCalibration(WindowServices::Calibration::Rssi, 1, 2);
+    EXPECT_EQ(ctx.form(ToolWindow::formProgRssi), nullptr);
+    EXPECT_EQ(win->mdiArea()->subWindowList(), before);
+    EXPECT_TRUE(power->loaded());
+    EXPECT_EQ(power->dialogue().settings().rxFreqOffset, 5);
 }
 
 }  // namespace
