@@ -124,12 +124,7 @@ class DiagReaderRig : public DiagRig {
 protected:
     DiagReaderRig() {
         readerView.onClose = [this] { reader.Unload(); };
-        mainFrame.reader = [this](ParmsClient& client) {
-            if (reader.loaded()) reader.Unload();
-            reader.RegisterForParms(&client);
-            reader.Load();
-            reader.Activate();
-        };
+        mainFrame.reader = [this](ParmsClient& client) { RequestCurrentParameters(reader, client); };
         sim.Activate();
     }
 
