@@ -254,6 +254,16 @@ TEST_F(PacketTestOnTheBench, APortLostUnderTheTestEndsItOnceWithItsCounts) {
         });
         if (!another.empty()) throw BenchFailure("another box after the loss: \"" + another + "\"");
 
+        // The host sent and heard nothing after its port went. A packet already on the cable
+        // may still reach the remote on Com2 while the box is up: it left before the loss, so
+        // it counts, but the remote, whose replies would go nowhere, sends nothing more.
+        const Counts ended = Gui([&] { return CountsNow(); });
+        EXPECT_EQ(ended[0], atLoss[0]) << "host sent";
+        EXPECT_EQ(ended[3], atLoss[3]) << "host received";
+        EXPECT_EQ(ended[2], atLoss[2]) << "remote sent";
+        EXPECT_GE(ended[1], atLoss[1]);
+        EXPECT_LE(ended[1], atLoss[1] + 1) << "remote received";
+
         // A closed port's box would come back with every packet the test goes on sending, a
         // second or two apart: the watch covers more than two of them.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(4000));
@@ -263,7 +273,7 @@ TEST_F(PacketTestOnTheBench, APortLostUnderTheTestEndsItOnceWithItsCounts) {
                 return std::make_pair(b ? b->text().toStdString() : std::string(), CountsNow());
             });
             if (!box.empty()) throw BenchFailure("another box after the loss: \"" + box + "\"");
-            if (counts != atLoss) throw BenchFailure("the counts went on after the loss");
+            if (counts != ended) throw BenchFailure("the counts went on after the test ended");
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ExitProgram();
