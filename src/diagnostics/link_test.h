@@ -121,6 +121,7 @@ public:
 
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     void RxCrLfData(const std::string& rxStr) override;
     // Nothing more can be asked of a lost port: a running test ends with what it counted.
     void PortLost() override;

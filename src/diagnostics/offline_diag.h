@@ -145,6 +145,7 @@ public:
 
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     // The port's device was lost: the open command ends at once, given up (the end test closes
     // the window), and a running sequence with it.
     void PortLost() override;

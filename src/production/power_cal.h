@@ -57,6 +57,7 @@ public:
     bool KeyDown(KeyStroke key);
 
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
 
     bool transmitSelected() const { return transmitSelected_; }
     int pointIndex() const { return pointIndex_; }

@@ -62,6 +62,7 @@ public:
     virtual void Clear() = 0;
 
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
 
     int sampleCount() const { return sampleCount_; }
 

@@ -117,6 +117,7 @@ public:
     // ---- callbacks
     void UpdateParms(bool parmsWereFound) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     // The loss is told at once (a "T0" of the end test that was awaited as such).
     void PortLost() override;
 

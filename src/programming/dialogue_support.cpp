@@ -147,7 +147,7 @@ void ImageReadSteps::RequestVersion() {
 }
 
 void ImageReadSteps::RequestDump() {
-    o_.exchange.Send(CommandLine("DE"));
+    o_.exchange.Send(CommandLine("DE"), {.dataExtent = ImageDumpTracker::kImageBytes});
     o_.state = ReadWriteState::AwaitData;
 }
 

@@ -78,7 +78,8 @@ void MemReadDialogue::StartDump(bool ram) {
     blocksReceived_ = 0;
     blocksExpected_ = ram ? kRamBlocks : ImageDumpTracker::kFullBlocks;
     readState_ = ram ? MemReadState::RamRecords : MemReadState::EepromRecords;
-    exchange_.Send(CommandLine(ram ? "DA" : "DE"));
+    // A record beyond the memory is no part of its dump, and begins no reply.
+    exchange_.Send(CommandLine(ram ? "DA" : "DE"), {.dataExtent = ram ? kRamBytes : kEepromBytes});
 }
 
 void MemReadDialogue::CountBlocks() {

@@ -49,6 +49,7 @@ public:
 
     void RxCrLfData(const std::string& rxStr) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
     // not at its next time-out.
     void PortLost() override;

@@ -80,6 +80,7 @@ public:
     // CommForm: the records and lines of the primary port.
     void RxCrLfData(const std::string& rxStr) override;
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
     // not at its next time-out.
     void PortLost() override;

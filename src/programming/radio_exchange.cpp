@@ -101,7 +101,7 @@ LineOptions RadioExchange::Options(const std::string& line, Keying keying) {
     // A reply that may be an earlier line's may acknowledge a record that keys the radio or a
     // plain command; an unkey and a reading take only their own.
     const ReplyForm form = ReplyFormOf(line);
-    const bool plain = form.shapes == static_cast<std::uint8_t>(ReplyShape::Ack) && keying != Keying::Unkeys;
+    const bool plain = form.AcknowledgesOnly() && keying != Keying::Unkeys;
     o.trust = plain ? ReplyTrust::Likely : ReplyTrust::Own;
     o.keys = keying == Keying::Keys;
     o.unkeys = keying == Keying::Unkeys;

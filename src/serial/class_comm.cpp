@@ -32,6 +32,8 @@ classComm::classComm(const ModeFlags& modes, const LocaleInfo& locale, Scheduler
       sRecordDecoder_(tables, kPrimaryFirstSlot) {
     quietTimer_ = scheduler_.createTimer();
     quietTimer_->setHandler([this] { QuietCheck(); });
+    judgeTimer_ = scheduler_.createTimer();
+    judgeTimer_->setHandler([this] { JudgeReply(); });
     ResetClass();
 }
 
@@ -227,6 +229,7 @@ bool classComm::OpenCommPort(bool doIpPreparation) {
     // A lost device that opens again is not back until it proves usable: it may fail at once.
     if (reopened && LossToldForDevice()) lossReopenedMs_ = NowMs();
     modemLine_.Reset();
+    modemLine_.SetCharTime(bytesPerSecond_ > 0 ? 1000.0 / bytesPerSecond_ : 0);
     modemLine_.DeviceOpened(DeviceIdentity());
     refusalsShown_.clear();
     if (refused) ReportRefusals("Could Not Set Baud Rate For Com Port ", {*refused});
@@ -349,6 +352,7 @@ bool classComm::ApplyWorkingSettings(const PortSettings& settings, bool extended
     // the device is opened again.
     working_ = ok ? settings : commCtrl_->settings();
     bytesPerSecond_ = GetBytesPerSecond();
+    modemLine_.SetCharTime(bytesPerSecond_ > 0 ? 1000.0 / bytesPerSecond_ : 0);
     txChunkSize_ = GetTxChunkSize();
     if (!ok) ReportRefusals(failText, {error});
     extendedLengthMode_ = extended;

@@ -357,9 +357,15 @@ private:
     // During a burst: ends it as soon as the line has been quiet for a few characters' time
     // instead of at the tick, so a reply's last bytes do not wait up to 100 ms.
     std::unique_ptr<Timer> quietTimer_;
+    // Fires when the reader is to judge an acknowledgement it took for a line that went
+    // unanswered (ModemLine::Judge).
+    std::unique_ptr<Timer> judgeTimer_;
     int quietCount_ = -1;
     void StartQuietCheck();
     void QuietCheck();
+    // Sets the judge timer for the reader's pending judgement, if any.
+    void ArmJudgement();
+    void JudgeReply();
     SerialDevice* commCtrl_ = nullptr;
 
     SyncEscSettings CodecSettings() const;

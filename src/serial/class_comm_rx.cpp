@@ -289,33 +289,64 @@ void classComm::DispatchChunk(const std::string& rxStr) {
                 }
             });
     }
-    // Text lines are read for the modem's replies as its records are (the version line).
-    const bool listening = modemLine_.Listening();
-    if (!lists_[listCrLf].empty() || listening) {
-        DecodeInBatches(
-            chunk, [&](std::string_view c, std::size_t& p) { return crLfDecoder_.decode(c, p); },
-            [&](const DecodeResult& r) {
-                for (int n = 0; n < r.count; ++n) {
-                    const std::string line = crLfDecoder_.line(r.ringIndex(n)) + "\r\n";
-                    (void)modemLine_.TakeLine(line, scheduler_.nowMs());
-                    Deliver(listCrLf, [&line](CommForm& w) { w.RxCrLfData(line); });
-                }
-            });
+    // Records and text lines reach the reader and the windows in the order they came: a piece
+    // ends at each line end, and a record completes (at its checksum) before the line end that
+    // follows it. A text line is read for the modem's replies as its records are (the version
+    // line); both are read while a window listens or a reply may still come to a line sent (the
+    // close box's "T0" is acknowledged with no window left).
+    modemLine_.ReadingChunk(true);
+    for (std::size_t from = 0; from < chunk.size();) {
+        const std::size_t cut = chunk.find_first_of("\r\n", from);
+        const std::size_t to = cut == std::string_view::npos ? chunk.size() : cut + 1;
+        const std::string_view piece = chunk.substr(from, to - from);
+        from = to;
+        if (!lists_[listSRecord].empty() || modemLine_.Listening()) {
+            DecodeInBatches(
+                piece, [&](std::string_view c, std::size_t& p) { return sRecordDecoder_.decode(c, p); },
+                [&](const DecodeResult& r) {
+                    for (int n = 0; n < r.count; ++n) {
+                        const int slot = firstSlot_ + r.ringIndex(n);
+                        (void)modemLine_.Take(slot, tables_.rxSRecordMessages[static_cast<size_t>(slot)],
+                                              scheduler_.nowMs(), static_cast<int>(chunk.size() - to) + 1);
+                        Deliver(listSRecord,
+                                [slot](CommForm& w) { w.RxSRecordData(static_cast<std::int16_t>(slot)); });
+                    }
+                });
+        }
+        // Every piece goes through the line decoder, listened to or not: a line whose start it
+        // took while a reply was awaited must reach its end there, not run into the next line.
+        const bool lines = !lists_[listCrLf].empty() || modemLine_.Listening();
+        {
+            DecodeInBatches(
+                piece, [&](std::string_view c, std::size_t& p) { return crLfDecoder_.decode(c, p); },
+                [&](const DecodeResult& r) {
+                    for (int n = 0; n < r.count; ++n) {
+                        if (!lines) continue;
+                        const std::string line = crLfDecoder_.line(r.ringIndex(n)) + "\r\n";
+                        (void)modemLine_.TakeLine(line, scheduler_.nowMs(), static_cast<int>(chunk.size() - to));
+                        Deliver(listCrLf, [&line](CommForm& w) { w.RxCrLfData(line); });
+                    }
+                });
+        }
     }
-    // The modem's replies are read while a window listens for records or a reply may still come
-    // to a line sent (the close box's "T0" is acknowledged with no window left).
-    if (!lists_[listSRecord].empty() || listening) {
-        DecodeInBatches(
-            chunk, [&](std::string_view c, std::size_t& p) { return sRecordDecoder_.decode(c, p); },
-            [&](const DecodeResult& r) {
-                for (int n = 0; n < r.count; ++n) {
-                    const int slot = firstSlot_ + r.ringIndex(n);
-                    (void)modemLine_.Take(slot, tables_.rxSRecordMessages[static_cast<size_t>(slot)],
-                                          scheduler_.nowMs());
-                    Deliver(listSRecord, [slot](CommForm& w) { w.RxSRecordData(static_cast<std::int16_t>(slot)); });
-                }
-            });
-    }
+    modemLine_.ReadingChunk(false);
+    ArmJudgement();
+}
+
+void classComm::ArmJudgement() {
+    judgeTimer_->setEnabled(false);
+    const std::optional<std::int64_t> at = modemLine_.JudgeDueMs();
+    if (!at) return;
+    judgeTimer_->setInterval(static_cast<int>(std::max<std::int64_t>(1, *at - scheduler_.nowMs())));
+    judgeTimer_->setEnabled(true);
+}
+
+void classComm::JudgeReply() {
+    judgeTimer_->setEnabled(false);
+    if (!comPortOpen_) return;
+    const std::optional<int> slot = modemLine_.Judge(scheduler_.nowMs());
+    if (!slot) return;
+    Deliver(listSRecord, [slot](CommForm& w) { w.RxReplyJudged(static_cast<std::int16_t>(*slot)); });
 }
 
 void classComm::ProcessTxComplete() {

@@ -30,6 +30,10 @@ public:
     virtual void RxCrLfData(const std::string& rxStr) { (void)rxStr; }
     // Slot index in the shared S-record table.
     virtual void RxSRecordData(std::int16_t rxSRecordIndex) { (void)rxSRecordIndex; }
+    // The acknowledgement in this slot, first taken for an earlier line that went unanswered
+    // after all, is the window's own line's (the reader's judgement, ModemLine::Judge). A
+    // modem dialogue takes it as it takes a record; every other window has seen the record.
+    virtual void RxReplyJudged(std::int16_t rxSRecordIndex) { (void)rxSRecordIndex; }
     virtual void TxComplete() {}
     // The new line level.
     virtual void RxCtsChange(bool ctsFlag) { (void)ctsFlag; }

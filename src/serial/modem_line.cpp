@@ -1,6 +1,7 @@
 #include "serial/modem_line.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace k45 {
 
@@ -13,6 +14,20 @@ constexpr std::uint8_t kAck = Bit(ReplyShape::Ack);
 constexpr std::uint8_t kData = Bit(ReplyShape::Data);
 constexpr std::uint8_t kValue = Bit(ReplyShape::Value);
 constexpr std::uint8_t kText = Bit(ReplyShape::Text);
+constexpr std::uint8_t kEnd = Bit(ReplyShape::EndPair);
+constexpr std::uint8_t kAcks = kAck | kEnd;  // an acknowledgement in either form
+
+// Characters of the end pair on the wire, each record with its line end.
+constexpr int kEndPairChars = 12 + 10;
+// What an answer at once may take beyond the modem's slowest acknowledgement of late.
+constexpr std::int64_t kAnswerGraceMs = 10;
+
+// Characters of a record on the wire up to its checksum, where it is complete: letter, type,
+// then count, address, data and checksum as hex pairs.
+int RecordChars(const SRecordMessage& r) {
+    const int addressBytes = r.recNum == 2 ? 3 : r.recNum == 8 ? 1 : 2;
+    return 2 + 2 * (1 + addressBytes + std::max<int>(r.dataCount, 0) + 1);
+}
 
 // The command word of a line: up to its line end, without a "REM" and unit ID in front.
 std::string CommandWord(const std::string& line) {
@@ -30,24 +45,24 @@ struct ReplyRow {
 constexpr ReplyRow kReplies[] = {
     {"AS",      false, {kData, true}},
     {"AT",      false, {kData, true}},
-    {"NS",      false, {kData | kAck, true}},
+    {"NS",      false, {kData | kEnd, true}},
     {"DE",      false, {kData, true}},
     {"DA",      false, {kData, false}},
     {"RSSI",    false, {kData | kValue, false}},
     {"CSWITCH", false, {kValue, false}},
     {"?",       false, {kText | kAck, true}},
-    {"T0",      false, {kAck, true}},
-    {"AR",      false, {kAck, true}},
-    {"NR",      false, {kAck, true}},
-    {"T1",      true,  {kAck, true}},
-    {"S1",      true,  {kAck, true}},
-    {"S9",      true,  {kAck, true}},
-    {"CHANNEL", true,  {kAck, true}},
-    {"TONE",    true,  {kAck, true}},
-    {"BALANCE", true,  {kAck, false}},
-    {"PSUDO",   true,  {kAck, false}},
-    {"POTGAIN", true,  {kAck, false}},
-    {"POTDEV",  true,  {kAck, false}},
+    {"T0",      false, {kAcks, true}},
+    {"AR",      false, {kAcks, true}},
+    {"NR",      false, {kAcks, true}},
+    {"T1",      true,  {kAcks, true}},
+    {"S1",      true,  {kAcks, true}},
+    {"S9",      true,  {kAcks, true}},
+    {"CHANNEL", true,  {kAcks, true}},
+    {"TONE",    true,  {kAcks, true}},
+    {"BALANCE", true,  {kAcks, false}},
+    {"PSUDO",   true,  {kAcks, false}},
+    {"POTGAIN", true,  {kAcks, false}},
+    {"POTDEV",  true,  {kAcks, false}},
 };
 // clang-format on
 
@@ -58,12 +73,21 @@ ReplyForm ReplyFormOf(const std::string& line) {
     for (const ReplyRow& r : kReplies)
         if (r.prefix ? w.rfind(r.word, 0) == 0 : w == r.word) return r.form;
     // A line the modem does not know: ignored, though a modem may acknowledge it.
-    return {kAck, false};
+    return {kAcks, false};
 }
 
 void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOptions& o, std::int64_t nowMs) {
     Lapse(nowMs);
     if (o.keys) ++keyGen_;
+    // Every line takes its time on the wire, claim or not; the next one goes behind it.
+    const double start = std::max<double>(static_cast<double>(nowMs), pace_.outFreeMs);
+    pace_.outFreeMs = start + static_cast<double>(line.size()) * pace_.msPerChar;
+    if (tag) {
+        // Sent again: an early reply was the only answer the last copy had.
+        for (Claim& other : claims_)
+            if (other.tag == tag && other.early) LearnFromEarly(other);
+        if (judge_ && judge_->awaited == tag) judge_.reset();
+    }
     const ReplyForm form = ReplyFormOf(line);
     if (form.shapes == 0) return;
     const int lapse = o.lapseMs > 0 ? o.lapseMs : kDefaultReplyLapseMs;
@@ -76,6 +100,9 @@ void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOpt
     c.keyGen = keyGen_;
     c.lapseMs = lapse;
     c.sentMs = nowMs;
+    c.wireEndMs = pace_.outFreeMs;
+    c.chunk = reading_ ? chunk_ : 0;
+    c.dataExtent = o.dataExtent;
     if (o.unkeys) c.text = line;
     if (o.awaited && tag) {
         c.untilMs = nowMs + 2 * lapse;
@@ -84,6 +111,7 @@ void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOpt
             if (other.awaited && other.tag == tag) other.untilMs = c.untilMs;
     } else {
         c.awaited = false;
+        c.posted = true;
         c.untilMs = nowMs + (form.always ? lapse : lapse / 2);
     }
     claims_.push_back(c);
@@ -97,8 +125,58 @@ std::int64_t ModemLine::DueMs(const Claim& copy, std::int64_t answeredSentMs, st
     return std::max(nowMs, copy.sentMs + latency) + copy.lapseMs / 16;
 }
 
+std::int64_t ModemLine::Pace::TurnMaxAck() const {
+    const int n = std::min<int>(ackSamples, static_cast<int>(ackTurns.size()));
+    return n == 0 ? 0 : *std::max_element(ackTurns.begin(), ackTurns.begin() + n);
+}
+
+std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
+    // Until a reply has shown the line's pace, any time will do.
+    if (!pace_.paced) return c.sentMs - 1;
+    // A paced line: the modem had the line only once its last character was off the wire, and
+    // its answer's first record took its own wire time (a millisecond's grace for the clock).
+    // Beyond that, half the least time the modem took to begin an answer (the host may have
+    // read those answers late); one answer's time may have been a slow one, so only once two
+    // or more showed it. Unpaced, that time is all there is.
+    const std::int64_t turn = pace_.samples >= 2 ? pace_.turnMin / 2 : 0;
+    if (*pace_.paced) return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar)) + turn - 1;
+    return c.sentMs + turn - 1;
+}
+
+std::optional<std::int64_t> ModemLine::AnswerDueMs(const Claim& c) const {
+    if (!c.posted || c.form.always || pace_.ackSamples == 0 || !pace_.paced) return std::nullopt;
+    const double base = *pace_.paced ? c.wireEndMs + kEndPairChars * pace_.msPerChar : static_cast<double>(c.sentMs);
+    return static_cast<std::int64_t>(std::ceil(base)) + 2 * pace_.TurnMaxAck() + kAnswerGraceMs;
+}
+
+void ModemLine::Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int chars, ReplyShape shape) {
+    const double wire = chars * pace_.msPerChar;
+    if (!pace_.paced) pace_.paced = pace_.msPerChar > 0 && static_cast<double>(nowMs + 1) >= c.wireEndMs + wire;
+    const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
+    const double base = *pace_.paced ? c.wireEndMs + wire : static_cast<double>(c.sentMs);
+    const std::int64_t turn = std::max<std::int64_t>(0, atMs - static_cast<std::int64_t>(std::floor(base)));
+    pace_.turnMin = pace_.samples == 0 ? turn : std::min(pace_.turnMin, turn);
+    ++pace_.samples;
+    if (shape == ReplyShape::Ack || shape == ReplyShape::EndPair) {
+        pace_.ackTurns[static_cast<std::size_t>(pace_.ackSamples) % pace_.ackTurns.size()] = turn;
+        ++pace_.ackSamples;
+    }
+}
+
+void ModemLine::LearnFromEarly(Claim& c) {
+    if (!c.early) return;
+    const auto [atMs, chars] = *c.early;
+    c.early.reset();
+    const double wire = chars * pace_.msPerChar;
+    if (pace_.paced.value_or(false) && static_cast<double>(atMs + 1) < c.wireEndMs + wire) pace_.paced = false;
+    const double base = pace_.paced.value_or(false) ? c.wireEndMs + wire : static_cast<double>(c.sentMs);
+    pace_.turnMin =
+        std::min(pace_.turnMin, std::max<std::int64_t>(0, atMs - static_cast<std::int64_t>(std::floor(base))));
+}
+
 void ModemLine::Lapse(std::int64_t nowMs) {
     std::erase_if(claims_, [&](const Claim& c) {
+        if (const auto due = AnswerDueMs(c); due && nowMs >= *due) return true;
         return nowMs >= c.untilMs || (c.untilQuiet && nowMs >= QuietMs(c));
     });
 }
@@ -108,7 +186,8 @@ std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t
     std::optional<std::int64_t> until;
     for (const Claim& c : claims_) {
         if (c.awaited || c.tag.owner != owner) continue;
-        const std::int64_t at = c.untilQuiet ? std::min(c.untilMs, QuietMs(c)) : c.untilMs;
+        std::int64_t at = c.untilQuiet ? std::min(c.untilMs, QuietMs(c)) : c.untilMs;
+        if (const auto due = AnswerDueMs(c)) at = std::min(at, *due);
         until = std::max(until.value_or(at), at);
     }
     if (reply_.open && reply_.tag.owner == owner && reply_.abandoned) until = std::max(until.value_or(nowMs), nowMs);
@@ -117,7 +196,10 @@ std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t
 
 void ModemLine::StillAwaited(const ReplyTag& tag, std::int64_t nowMs) {
     for (Claim& c : claims_)
-        if (c.awaited && c.tag == tag) c.untilMs = nowMs + 2 * c.lapseMs;
+        if (c.awaited && c.tag == tag) {
+            LearnFromEarly(c);
+            c.untilMs = nowMs + 2 * c.lapseMs;
+        }
 }
 
 void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
@@ -125,6 +207,7 @@ void ModemLine::Answered(const ReplyTag& tag, std::int64_t nowMs) {
     for (Claim& c : claims_)
         if (c.tag == tag) {
             c.awaited = false;
+            c.early.reset();
             c.untilMs = std::min(c.untilMs, DueMs(c, reply_.tag == tag ? reply_.sentMs : nowMs, nowMs));
         }
 }
@@ -133,10 +216,12 @@ void ModemLine::GiveUp(const ReplyTag& tag, std::int64_t nowMs) {
     if (!tag) return;
     for (Claim& c : claims_)
         if (c.tag == tag && c.awaited) {
+            LearnFromEarly(c);
             c.awaited = false;
             c.untilMs = nowMs + (c.mayBeAnswered ? c.lapseMs / 2 : 2 * c.lapseMs);
         }
     if (reply_.open && reply_.tag == tag) reply_.abandoned = true;
+    if (judge_ && judge_->awaited == tag) judge_.reset();
 }
 
 void ModemLine::SkipUnderWay(const ReplyTag& tag) {
@@ -146,6 +231,11 @@ void ModemLine::SkipUnderWay(const ReplyTag& tag) {
 void ModemLine::Reset() {
     claims_.clear();
     reply_ = Reply{};
+    judge_.reset();
+    // A new session may lead to another modem, or the same one through another device.
+    const double msPerChar = pace_.msPerChar;
+    pace_ = Pace{};
+    pace_.msPerChar = msPerChar;
 }
 
 bool ModemLine::Overlaps(const Reply& r, std::int64_t from, std::int64_t to) {
@@ -153,19 +243,42 @@ bool ModemLine::Overlaps(const Reply& r, std::int64_t from, std::int64_t to) {
                        [&](const auto& s) { return from < s.second && s.first < to; });
 }
 
-void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
+std::int64_t ModemLine::WholeAtMs(std::int64_t nowMs, int bytesAfter) const {
+    if (!pace_.paced.value_or(false) || bytesAfter <= 0) return nowMs;
+    return nowMs - static_cast<std::int64_t>(std::floor(bytesAfter * pace_.msPerChar));
+}
+
+void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int chars) {
+    const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
     reply_ = Reply{};
     reply_.open = true;
     reply_.shape = shape;
     reply_.abandoned = true;
+    ++replies_;
+    judge_.reset();
     const auto takes = [&](const Claim& c) { return c.form.Takes(shape); };
-    const auto first = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
+    // A line sent while this record's chunk was read, or one the modem cannot have answered
+    // yet (its wire time and the modem's least answer time), is not what this answers.
+    const auto mayAnswer = [&](const Claim& c) {
+        return (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
+    };
+    const auto firstAwaited =
+        std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
+    // Too soon for the first awaited line of this shape: it is no later line's either. The line
+    // hears that it may have been its own, and learns from it should it be the only answer.
+    ReplyTag early;
+    auto first = firstAwaited;
+    if (first != claims_.end() && !mayAnswer(*first)) {
+        early = first->tag;
+        if (!first->early) first->early = std::make_pair(atMs, chars);
+        first = claims_.end();
+    }
     const bool awaited = first != claims_.end();
-    const auto end = awaited ? first : claims_.end();
+    const auto end = firstAwaited;
     // The claims in doubt before it whose reply this could be instead.
     std::vector<std::size_t> doubts;
     for (auto it = claims_.begin(); it != end; ++it) {
-        if (it->awaited || !takes(*it)) continue;
+        if (it->awaited || !takes(*it) || !mayAnswer(*it)) continue;
         if (awaited && it->tag == first->tag) continue;
         // The same unkey sent before, with no keying since: its reply acknowledges the same.
         if (awaited && first->unkeys && it->unkeys && it->keyGen == first->keyGen && it->text == first->text)
@@ -177,7 +290,8 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
     std::size_t earliest = awaited ? static_cast<std::size_t>(first - claims_.begin()) : 0;
     if (awaited)
         earliest = static_cast<std::size_t>(
-            std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.tag == first->tag && takes(c); }) -
+            std::find_if(claims_.begin(), claims_.end(),
+                         [&](const Claim& c) { return c.tag == first->tag && takes(c) && mayAnswer(c); }) -
             claims_.begin());
     std::optional<std::size_t> chosen;
     bool keepDoubts = false;
@@ -195,12 +309,23 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs) {
                 if (c.tag == first->tag) c.mayBeAnswered = true;
         }
     }
+    if (!reply_.alsoFor) reply_.alsoFor = early;
     // No line can take it: a stray, and nothing owed is given up for it.
     if (!chosen) return;
     const Claim taken = claims_[*chosen];
     reply_.tag = taken.tag;
     reply_.sentMs = taken.sentMs;
+    reply_.extent = taken.dataExtent;
     reply_.abandoned = !(awaited && taken.tag == first->tag);
+    // A command sent more than once shows nothing of the pace: which copy this answers is unknown.
+    const bool once = std::count_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.tag == taken.tag; }) == 1;
+    if (reply_.certain && once && !taken.mayBeAnswered) Measure(taken, nowMs, bytesAfter, chars, shape);
+    // An acknowledgement taken for a posted line some modems leave unanswered, while an own
+    // line awaits one: should nothing more come by the time the posted line's answer was due,
+    // it was the own line's.
+    if (awaited && reply_.alsoFor == first->tag && taken.posted && !taken.form.always &&
+        (shape == ReplyShape::Ack || shape == ReplyShape::EndPair))
+        if (const auto due = AnswerDueMs(taken)) judge_ = Judgement{first->tag, *due, replies_, std::nullopt};
     // A likely line took a reply that may be an earlier line's: should it be, the line's own
     // follows within a response time; if none does, the earlier lines went unanswered.
     if (keepDoubts) {
@@ -249,6 +374,8 @@ void ModemLine::Close(bool byRecord) {
         const auto at = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& o) { return o.sentMs > c.sentMs; });
         claims_.insert(at, c);
     }
+    // A judgement stands only on an acknowledgement that closed.
+    if (reply_.open && !byRecord && judge_ && judge_->replies == replies_) judge_.reset();
     reply_.open = false;
     reply_.taken.reset();
 }
@@ -267,7 +394,7 @@ ReplyPart ModemLine::PartNow(ReplyPart::Kind kind) const {
     return p;
 }
 
-const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64_t nowMs) {
+const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64_t nowMs, int bytesAfter) {
     static const ReplyPart kNone{};
     const bool inTable = slot >= 0 && slot < kRxTableSlots;
     auto keep = [&](const ReplyPart& p) -> const ReplyPart& {
@@ -281,6 +408,7 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
     // A status at another address answers nothing and closes nothing.
     if (rec.recNum == 8 && rec.address != 0) return keep(kNone);
     Lapse(nowMs);
+    const int chars = RecordChars(rec);
     const ReplyPart* part = nullptr;
     switch (rec.recNum) {
     case 1: {
@@ -296,11 +424,22 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
                 return c.awaited && c.form.Takes(ReplyShape::Data) && c.sentMs > lastRecordMs_;
             }))
             return keep(kNone);
+        // Data beyond what its line asked for (a memory's size) is no part of the reply, and
+        // begins none.
+        const bool joins = reply_.open && !reply_.ended && reply_.shape == ReplyShape::Data;
+        std::int64_t extent = joins ? reply_.extent : 0;
+        if (!joins) {
+            const auto next = std::find_if(claims_.begin(), claims_.end(), [](const Claim& c) {
+                return c.awaited && c.form.Takes(ReplyShape::Data);
+            });
+            if (next != claims_.end()) extent = next->dataExtent;
+        }
+        if (extent > 0 && (from < 0 || to > extent)) return keep(kNone);
         // Data after the end, or data again at the same addresses: the next reply.
         if (reply_.open && (reply_.ended || reply_.shape != ReplyShape::Data || Overlaps(reply_, from, to) ||
                             CutFor(ReplyShape::Data)))
             Close();
-        if (!reply_.open) Begin(ReplyShape::Data, nowMs);
+        if (!reply_.open) Begin(ReplyShape::Data, nowMs, bytesAfter, chars);
         if (n > 0) reply_.spans.emplace_back(from, to);
         reply_.lastData = data;
         for (int i = 0; i < n && i < static_cast<int>(rec.data.size()); ++i) {
@@ -312,8 +451,8 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         break;
     }
     case 9:
-        if (reply_.open && (reply_.ended || CutFor(ReplyShape::Ack))) Close();
-        if (!reply_.open) Begin(ReplyShape::Ack, nowMs);
+        if (reply_.open && (reply_.ended || CutFor(ReplyShape::EndPair))) Close();
+        if (!reply_.open) Begin(ReplyShape::EndPair, nowMs, bytesAfter, chars);
         reply_.ended = true;
         part = &keep(PartNow(ReplyPart::Kind::End));
         break;
@@ -322,9 +461,10 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         // A value is no data reply's close.
         if (reply_.open && ((shape == ReplyShape::Value && reply_.shape != ReplyShape::Value) || CutFor(shape)))
             Close();
-        if (!reply_.open) Begin(shape, nowMs);
+        if (!reply_.open) Begin(shape, nowMs, bytesAfter, chars);
         part = &keep(PartNow(ReplyPart::Kind::Close));
         if (reply_.certain && reply_.tag == postedUnkeyTag() && shape == ReplyShape::Ack) ClosePostedUnkey();
+        if (judge_ && judge_->replies == replies_ && inTable) judge_->slot = slot;
         Close(true);
         break;
     }
@@ -333,17 +473,45 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
     return *part;
 }
 
-const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs) {
+const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs, int bytesAfter) {
     if (line.find(kVersionKeyword) == std::string::npos) {
         line_ = ReplyPart{};
         return line_;
     }
     Lapse(nowMs);
     if (reply_.open) Close();
-    Begin(ReplyShape::Text, nowMs);
+    Begin(ReplyShape::Text, nowMs, bytesAfter, static_cast<int>(line.size()));
     lastRecordMs_ = nowMs;
     line_ = PartNow(ReplyPart::Kind::Text);
     return line_;
+}
+
+std::optional<std::int64_t> ModemLine::JudgeDueMs() const {
+    if (!judge_ || !judge_->slot) return std::nullopt;
+    return judge_->atMs;
+}
+
+std::optional<int> ModemLine::Judge(std::int64_t nowMs) {
+    if (!judge_ || !judge_->slot || nowMs < judge_->atMs) return std::nullopt;
+    const Judgement j = *judge_;
+    judge_.reset();
+    if (j.replies != replies_ || reply_.open) return std::nullopt;
+    const auto own = std::find_if(claims_.begin(), claims_.end(),
+                                  [&](const Claim& c) { return c.tag == j.awaited && c.awaited; });
+    if (own == claims_.end()) return std::nullopt;
+    // Nothing more came: the posted line went unanswered and the acknowledgement was this
+    // line's. The lines before it went unanswered; its later copies stay.
+    const std::size_t at = static_cast<std::size_t>(own - claims_.begin());
+    std::vector<Claim> rest(claims_.begin() + static_cast<std::ptrdiff_t>(at) + 1, claims_.end());
+    claims_.swap(rest);
+    std::optional<ReplyPart>& part = parts_[static_cast<std::size_t>(*j.slot)];
+    if (!part) return std::nullopt;
+    part->tag = j.awaited;
+    part->certain = true;
+    part->alsoFor = ReplyTag{};
+    part->skipped = false;
+    if (j.awaited == postedUnkeyTag()) ClosePostedUnkey();
+    return *j.slot;
 }
 
 const ReplyPart* ModemLine::PartOf(int slot) const {

@@ -97,10 +97,11 @@ inline constexpr int kReplyDataBytes = 129;
 
 // The shape of a reply, told by its first record.
 enum class ReplyShape : std::uint8_t {
-    Ack = 1,    // an end record or a bare closing record: an acknowledgement
-    Data = 2,   // data records
-    Value = 4,  // a closing record carrying data
-    Text = 8,   // the version line
+    Ack = 1,      // a bare closing record: an acknowledgement
+    Data = 2,     // data records
+    Value = 4,    // a closing record carrying data
+    Text = 8,     // the version line
+    EndPair = 16, // an end record, then its closing record: an acknowledgement, or no data
 };
 
 // What the modem answers to a line: the shapes its reply may take (none: no reply), and whether
@@ -109,6 +110,11 @@ struct ReplyForm {
     std::uint8_t shapes = 0;
     bool always = false;
     bool Takes(ReplyShape s) const { return (shapes & static_cast<std::uint8_t>(s)) != 0; }
+    // Its reply carries nothing but an acknowledgement.
+    bool AcknowledgesOnly() const {
+        return shapes != 0 && (shapes & ~static_cast<std::uint8_t>(static_cast<std::uint8_t>(ReplyShape::Ack) |
+                                                                   static_cast<std::uint8_t>(ReplyShape::EndPair))) == 0;
+    }
 };
 ReplyForm ReplyFormOf(const std::string& line);
 
@@ -125,6 +131,8 @@ struct LineOptions {
     int lapseMs = kDefaultReplyLapseMs;  // twice the sender's response time
     bool keys = false;    // it may key the radio
     bool unkeys = false;  // its acknowledgement says the radio does not transmit
+    // Data records reaching beyond this many bytes are no part of its reply (0: any address).
+    std::int64_t dataExtent = 0;
 };
 
 // One received record as part of a reply.
@@ -153,19 +161,38 @@ class ModemLine {
 public:
     // A line went out at nowMs. A line the modem never answers is no claim.
     void Sent(const std::string& line, const ReplyTag& tag, const LineOptions& options, std::int64_t nowMs);
+    // The port takes the records and lines of a chunk read from the device (on), and is done
+    // with it (off): what the chunk holds came before any line sent while it is taken.
+    void ReadingChunk(bool on) {
+        reading_ = on;
+        if (on) ++chunk_;
+    }
+    // The time a character takes on the wire at the port's settings (0: unknown).
+    void SetCharTime(double msPerChar) { pace_.msPerChar = msPerChar > 0 ? msPerChar : 0; }
     // The record in table slot `slot` was received: its part of a reply. The port object takes
     // each record before it hands the slot to the windows. A record of another letter than the
     // modem's "R", of another type than 1, 8 and 9, or a type-8 record at an address other than
     // 0 is no part of a reply (an empty tag).
-    const ReplyPart& Take(int slot, const SRecordMessage& record, std::int64_t nowMs);
+    // `bytesAfter`: the characters read with it that came after it (on a paced line they came
+    // after it at the line's rate, so it was whole that much earlier than it was read).
+    const ReplyPart& Take(int slot, const SRecordMessage& record, std::int64_t nowMs, int bytesAfter = 0);
     // The part of the record last taken for a slot; nothing for a slot never taken. Its bytes
     // stay valid until the next record is taken.
     const ReplyPart* PartOf(int slot) const;
     // A text line was received (the port takes each before it hands it to the windows): the
     // version line begins a reply; every other line is no part of one (an empty tag).
-    const ReplyPart& TakeLine(const std::string& line, std::int64_t nowMs);
+    const ReplyPart& TakeLine(const std::string& line, std::int64_t nowMs, int bytesAfter = 0);
     // The part of the text line last taken.
     const ReplyPart& lastLine() const { return line_; }
+
+    // An acknowledgement taken for a line the modem may leave unanswered, while an awaited
+    // line behind it heard that it may have been its own: if nothing more has come when that
+    // line's answer would have been due, the acknowledgement was the awaited line's. When to
+    // judge (nothing: no such acknowledgement).
+    std::optional<std::int64_t> JudgeDueMs() const;
+    // Judges it now: the slot of the closing record, its part now the awaited line's own, for
+    // the port to hand to the windows again; nothing when the judgement fell otherwise.
+    std::optional<int> Judge(std::int64_t nowMs);
 
     // The sender took the reply it waited for: copies of its line still owed (resends) are in
     // doubt until their answer is due.
@@ -179,7 +206,8 @@ public:
     // The sender still waits for the tag's reply without sending again (a window that repeats
     // its step only after several time-outs).
     void StillAwaited(const ReplyTag& tag, std::int64_t nowMs);
-    // The port closed or opened: nothing owed is coming any more.
+    // The port closed or opened: nothing owed is coming any more, and what the line showed of
+    // the modem's pace counts no more.
     void Reset();
     // Replies may still come: the port reads records for the line even with no window listening.
     bool Listening() const { return !claims_.empty() || reply_.open; }
@@ -224,6 +252,13 @@ private:
         int lapseMs = kDefaultReplyLapseMs;
         std::int64_t sentMs = 0;
         std::int64_t untilMs = 0;  // it lapses then
+        double wireEndMs = 0;      // its last character left then, were the output paced
+        std::uint64_t chunk = 0;   // the last chunk read when it went: nothing of it answers it
+        std::int64_t dataExtent = 0;
+        bool posted = false;       // sent without waiting
+        // A reply of its shape came sooner than the modem had ever answered: when, and the
+        // characters of its first record, to learn from should no other answer come.
+        std::optional<std::pair<std::int64_t, int>> early;
     };
     struct Reply {
         bool open = false;       // records came, its close did not
@@ -235,11 +270,33 @@ private:
         ReplyTag tag;
         ReplyTag alsoFor;
         std::int64_t sentMs = 0;  // the line it answers went then
+        std::int64_t extent = 0;  // data beyond it is no part of the reply (0: any)
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // addresses its data covered
         std::vector<std::int16_t> lastData;                        // its last data record's bytes
         std::array<std::int16_t, kReplyDataBytes> bytes{};
         int count = 0;
         std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt
+    };
+    // What the line has shown of the modem's pace: whether replies take the wire time of their
+    // line and records (a pseudo-terminal or a USB modem takes none), and how long the modem
+    // took from a line's end to its answer.
+    struct Pace {
+        double msPerChar = 0;
+        std::optional<bool> paced;  // decided by the first reply that was certainly its line's
+        double outFreeMs = 0;       // the lines sent so far are off the wire then, if paced
+        int samples = 0;
+        std::int64_t turnMin = 0;     // the least of those times
+        // The times the last acknowledgements took (a late one among them ages out).
+        std::array<std::int64_t, 8> ackTurns{};
+        int ackSamples = 0;
+        std::int64_t TurnMaxAck() const;
+    };
+    // An acknowledgement a doubt took that may have been the awaited line's own.
+    struct Judgement {
+        ReplyTag awaited;
+        std::int64_t atMs = 0;
+        std::uint64_t replies = 0;  // replies begun when it was taken
+        std::optional<int> slot;     // its closing record, once it came
     };
     void Lapse(std::int64_t nowMs);
     // When a copy that lapses once the line is quiet (untilQuiet) does so, should nothing more come.
@@ -247,8 +304,20 @@ private:
     // When a copy of a command whose other copy was answered (sent at answeredSentMs, answered
     // now) stops being in doubt.
     static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
-    // A new reply of this shape: the claim it answers.
-    void Begin(ReplyShape shape, std::int64_t nowMs);
+    // The earliest a reply's first record of `chars` characters can have come for the claim.
+    std::int64_t EarliestMs(const Claim& c, int chars) const;
+    // When a modem that answers a line not every modem answers has answered it (it answers at
+    // once); nothing before the line has shown its pace.
+    std::optional<std::int64_t> AnswerDueMs(const Claim& c) const;
+    // The certain reply of a claim came: what it shows of the modem's pace.
+    void Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int chars, ReplyShape shape);
+    // A claim whose early reply turned out to be the only one: the modem is as fast as that.
+    void LearnFromEarly(Claim& c);
+    // A new reply of this shape, its first record `chars` characters long: the claim it answers.
+    // `bytesAfter`: what was read with its first record after it.
+    void Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int chars);
+    // When a record read now, `bytesAfter` characters before the end of its read, was whole.
+    std::int64_t WholeAtMs(std::int64_t nowMs, int bytesAfter) const;
     // The reply under way is nobody's and a record of this shape may begin the reply of an
     // awaited line sent after it: true when that line takes the record; an own line hears of it.
     bool CutFor(ReplyShape shape);
@@ -261,6 +330,11 @@ private:
 
     std::vector<Claim> claims_;
     Reply reply_;
+    Pace pace_;
+    std::optional<Judgement> judge_;
+    std::uint64_t replies_ = 0;
+    std::uint64_t chunk_ = 0;
+    bool reading_ = false;
     std::uint64_t keyGen_ = 0;
     std::int64_t lastRecordMs_ = 0;  // the last record of any reply came then (the open reply's last)
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};

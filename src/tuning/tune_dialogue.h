@@ -137,6 +137,7 @@ public:
 
     // Callbacks.
     void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
     void UpdateParms(bool parmsWereFound) override;
     void ProgrammingComplete(bool programCompleted) override;
     void UpdateDacValues() override;

@@ -79,7 +79,9 @@ TEST_F(OfflineDiag, AStatisticsReplyOfTheEndPairAloneIsNoEntries) {
     const std::size_t mark = fromHost().size();
     offline.GetDiagsStats();
     ASSERT_TRUE(sched.advanceUntil([&] { return fromHost().find("NS\r", mark) != std::string::npos; }, 3000));
-    cable.inject(Direction::BtoA, "R9030000FC\r\nR80200FD\r\n");
+    // The unit answers once the line has reached it, at the line's pace.
+    sched.advance(5);
+    cable.b().send("R9030000FC\r\nR80200FD\r\n");
     ASSERT_TRUE(RunIdle());
     EXPECT_EQ(CommandsExceptRssi(mark), (std::vector<std::string>{"AS", "NS"}));
     const StationEntry& st = offline.stations()[0];
@@ -518,7 +520,7 @@ TEST_F(OfflineDiag, StatisticsAreClampedTo33EntriesAndAnAllZeroEntryClearsOnlyIt
     ASSERT_TRUE(sched.advanceUntil([&] { return offline.sequenceMode() == OfflineSequence::Statistics; }, 10000));
     sim.Stop();
     sched.advance(5);
-    cable.inject(Direction::BtoA, StatsReply(40, 127, 0));
+    cable.b().send(StatsReply(40, 127, 0));
     ASSERT_TRUE(RunIdle());
     const StationEntry& st = offline.stations()[0];
     EXPECT_TRUE(st.statsValid);

@@ -129,11 +129,11 @@ TEST_F(MemoryRead, AnAnswerOrARecordSentTwiceStandsInForNothing) {
     });
 }
 
-// A second answer to "DE" that begins after "DA" went out cannot be told from the RAM's answer
-// until it ends short: the RAM dump fails with its message, the RAM image takes nothing of it,
-// and the next Update reads both memories right.
-TEST_F(MemoryRead, AnEepromAnsweredTwiceFailsTheRamDumpAndTheNextUpdateReadsBoth) {
-    for (const int afterMs : {0, 1000}) {
+// A second answer to "DE" that begins right behind the first, after "DA" went out, comes
+// sooner than the modem could have answered "DA": it is no part of the RAM dump, which is taken
+// whole from its own answer behind it. Both memories hold their own bytes, each command went once.
+TEST_F(MemoryRead, AnEepromAnsweredTwiceIsNoPartOfTheRamDump) {
+    for (const int afterMs : {0, 1, 10}) {
         SCOPED_TRACE(afterMs);
         MemReadDialogue fresh{DialogueLinks::Of(ctx), view};
         mem.Unload();
@@ -141,19 +141,14 @@ TEST_F(MemoryRead, AnEepromAnsweredTwiceFailsTheRamDumpAndTheNextUpdateReadsBoth
         fresh.Activate();
         modem.clearFaults();
         modem.addFault({ModemFault::Twice, ModemStep::Dump, afterMs});
-        dialogs.expectBox("Unable to Complete Reading of Memory!");
+        const std::size_t mark = hostWrites().size();
         fresh.Update();
         ASSERT_TRUE(sched.advanceUntil([&] { return fresh.readState() == MemReadState::Idle; }, 20000));
         sched.advance(5000);
-        EXPECT_EQ(FirstDifference(fresh.eepromImage(), modem.image), -1);
-        EXPECT_EQ(fresh.ramImage()[0], 0);
-        modem.clearFaults();
-        fresh.Update();
-        ASSERT_TRUE(sched.advanceUntil([&] { return fresh.readState() == MemReadState::Idle; }, 20000));
+        EXPECT_TRUE(dialogs.boxes.empty());
         EXPECT_EQ(FirstDifference(fresh.eepromImage(), modem.image), -1);
         EXPECT_EQ(FirstDifference(fresh.ramImage(), modem.ram), -1);
-        EXPECT_EQ(dialogs.boxes.size(), 1u);
-        dialogs.boxes.clear();
+        EXPECT_EQ(hostWrites().size() - mark, 2u);  // "DE" and "DA" once each
         fresh.Unload();
     }
 }

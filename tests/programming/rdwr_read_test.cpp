@@ -275,13 +275,19 @@ TEST_F(ReadDialogue, ARecordReachingPastTheImageIsIgnored) {
     modemRecord.eepromVersion = 2;
     modemRecord.model = familyRNet;
     ASSERT_TRUE(modem.loadRecord(ctx.state, modemRecord, kModemStamp));
+    // The modem begins its answer with the two records: they come once "DE" has reached it, and
+    // before the rest of the dump.
+    modem.replyDelayMs = 100;
     Open(ParmsMode::ReadProgrammable, true);
     RunToState(ReadWriteState::AwaitData);
+    sched.advance(60);
     const std::uint8_t fill[16] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
                                    0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
     const std::uint8_t bad[16] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
                                   0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    cable.inject(Direction::BtoA, DataRecord(624, fill, 16) + "\r\n" + DataRecord(632, bad, 16) + "\r\n");
+    cable.inject(Direction::BtoA, DataRecord(624, fill, 16) + "\r\n");
+    sched.advance(50);
+    cable.inject(Direction::BtoA, DataRecord(632, bad, 16) + "\r\n");
     ASSERT_TRUE(RunToClose());
     EXPECT_TRUE(dlg.parmsWereFound());
     for (int a = 624; a < 640; ++a) EXPECT_EQ(dlg.transferImage()[static_cast<std::size_t>(a)], 0xAA) << a;

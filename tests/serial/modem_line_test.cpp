@@ -123,14 +123,16 @@ TEST(ModemLine, TheModemsAnswerFormsByCommand) {
     constexpr auto D = static_cast<std::uint8_t>(ReplyShape::Data);
     constexpr auto V = static_cast<std::uint8_t>(ReplyShape::Value);
     constexpr auto T = static_cast<std::uint8_t>(ReplyShape::Text);
+    constexpr auto E = static_cast<std::uint8_t>(ReplyShape::EndPair);
+    // "NS" is answered by data or by the end pair alone (no statistics), never by a bare close.
     const Case cases[] = {
-        {"AS\r", D, true},           {"AT\r", D, true},        {"NS\r", D | A, true},
-        {"DE\r", D, true},           {"REM0000ABCDNS\r", D | A, true}, {"DA\r", D, false},
-        {"RSSI\r", D | V, false},    {"CSWITCH\r", V, false},  {"?\r", T | A, true},
-        {"T0\r", A, true},           {"AR\r", A, true},        {"T1030000FC\r", A, true},
-        {"S1130000FF\r\n", A, true}, {"S9030000FC\r", A, true}, {"CHANNEL03\r", A, true},
-        {"BALANCE05\r", A, false},   {"PSUDO01\r", A, false},  {"POTGAIN10\r", A, false},
-        {"POTDEV10\r", A, false},    {"XYZ\r", A, false},
+        {"AS\r", D, true},               {"AT\r", D, true},            {"NS\r", D | E, true},
+        {"DE\r", D, true},               {"REM0000ABCDNS\r", D | E, true}, {"DA\r", D, false},
+        {"RSSI\r", D | V, false},        {"CSWITCH\r", V, false},      {"?\r", T | A, true},
+        {"T0\r", A | E, true},           {"AR\r", A | E, true},        {"T1030000FC\r", A | E, true},
+        {"S1130000FF\r\n", A | E, true}, {"S9030000FC\r", A | E, true}, {"CHANNEL03\r", A | E, true},
+        {"BALANCE05\r", A | E, false},   {"PSUDO01\r", A | E, false},  {"POTGAIN10\r", A | E, false},
+        {"POTDEV10\r", A | E, false},    {"XYZ\r", A | E, false},
     };
     for (const Case& c : cases) {
         const ReplyForm f = ReplyFormOf(c.line);
@@ -227,9 +229,10 @@ TEST(ModemLine, OneLostOrGarbledReplyCostsAtMostOneResend) {
         r.now = 540;
         EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 2)});
         r.line.Answered(r.Tag(r.a, 2), r.now);
-        // ...and unkeys a second later: certainly its own.
+        // ...and unkeys a second later: certainly its own, answered as soon as before.
         r.now = 1540;
         r.Send("T1000\r", r.Tag(r.a, 3), Unkey());
+        r.now += 20;
         const auto unkey = r.ClosesOf(Pair());
         ASSERT_EQ(unkey.size(), 1u);
         EXPECT_EQ(unkey[0].tag, r.Tag(r.a, 3));

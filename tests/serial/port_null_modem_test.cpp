@@ -54,7 +54,7 @@ TEST_F(PortCable, RegistrationOpensAndClosesTheCableEnd) {
     EXPECT_TRUE(cable.a().isOpen());
 }
 
-TEST_F(PortCable, AReplyArrivesAfterItsWireTimeLinesBeforeRecords) {
+TEST_F(PortCable, AReplyArrivesAfterItsWireTime) {
     host->RegisterForRawData(&hostWin);
     host->RegisterForRxCrLf(&hostWin);
     host->RegisterForSRecord(&hostWin);
@@ -65,7 +65,7 @@ TEST_F(PortCable, AReplyArrivesAfterItsWireTimeLinesBeforeRecords) {
     EXPECT_TRUE(events().empty());
     sched.advance(200);
     EXPECT_EQ(raw("host"), "R80200FD\r\n");
-    EXPECT_EQ(events(), (std::vector<std::string>{"host:line R80200FD", "host:srec 0"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"host:srec 0", "host:line R80200FD"}));
     EXPECT_EQ(host->GetRxBytes(), 10);
     EXPECT_EQ(remote->GetTxBytes(), 10);
 }

@@ -12,16 +12,25 @@ struct PortReceive : PortFixture {
     RecordingForm w{&log, "w"};
 };
 
-TEST_F(PortReceive, LinesAreDispatchedBeforeRecordsAfterTheRawChunk) {
+// Records and text lines reach the windows in the order they came, whatever the read size: a
+// record completes at its checksum, before the line end that ends it as a text line.
+TEST_F(PortReceive, RecordsAndLinesAreDispatchedInArrivalOrderAfterTheRawChunk) {
     port->RegisterForSRecord(&w);
     port->RegisterForRxCrLf(&w);
     port->RegisterForRawData(&w);
     device.inject("R80200FD\r\n");
-    EXPECT_EQ(log, (std::vector<std::string>{"w:raw R80200FD\r\n", "w:line R80200FD", "w:srec 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"w:raw R80200FD\r\n", "w:srec 0", "w:line R80200FD"}));
     const auto& rec = tables->rxSRecordMessages[0];
     EXPECT_EQ(rec.recType, 'R');
     EXPECT_EQ(rec.recNum, 8);
     EXPECT_EQ(port->GetRxBytes(), 10);
+
+    // Two version replies in one read: each line before its own record.
+    log.clear();
+    device.inject("V1 Copyright a\r\nR80200FD\r\nV2 Copyright b\r\nR80200FD\r\n");
+    EXPECT_EQ(log, (std::vector<std::string>{"w:raw V1 Copyright a\r\nR80200FD\r\nV2 Copyright b\r\nR80200FD\r\n",
+                                             "w:line V1 Copyright a", "w:srec 1", "w:line R80200FD",
+                                             "w:line V2 Copyright b", "w:srec 2", "w:line R80200FD"}));
 }
 
 TEST_F(PortReceive, TheSecondaryPortFillsTheUpperHalfOfTheTables) {

@@ -14,14 +14,32 @@
 //   GarbleData   its data record number `arg` (from 0) likewise
 //   StrayStatus  a type-8 record at address 3 comes just before its closing record
 // (the record faults are the simulated modem's own: RecordFaults)
+//   Twice         the whole answer again, `arg` ms after it has left the wire
+//   EndPairAgain  its end record and closing record again, `arg` ms after it has left (strikes
+//                 only an answer that has both)
+//   CloseAgain    its closing record alone again, `arg` ms after it has left
+//   LoneAck       a lone R8 at 0 `arg` ms after the answer has left; on a line left unanswered,
+//                 `arg` ms after the line came
+//   LoneAckBefore a lone R8 at 0 as soon as the line came, before the answer
+//   LoneAckInside a lone R8 at 0 between the answer's first and second records (strikes only an
+//                 answer of two records or more)
+//   OneRead       what the far end writes from the line's arrival until `arg` ms later reaches the
+//                 host in one read: the cable toward the host is held until then, or until the last
+//                 byte written meanwhile is off the wire (needs holdVia; without it, never strikes)
 // The answer to a line is what the far end writes after the line reached it and before the next
-// line does (the simulator answers at once). Lines reach the far end whole.
+// line does (the simulator answers at once). Lines reach the far end whole. For the faults that
+// repeat, the answer has left when its output has gone idle: the last byte it wrote is off the
+// wire (at the wrapped device's settings) and it wrote nothing more by then; what it writes after
+// that, or after the next line came, is not repeated. An answer that wrote nothing by the time
+// the line was handed over is none.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/serial_device.h"
+#include "support/null_modem.h"
 #include "support/simulated_modem.h"
 #include "support/virtual_scheduler.h"
 
@@ -37,12 +55,21 @@ public:
     };
 
     FaultyLineDevice(SerialDevice& inner, VirtualScheduler& scheduler) : inner_(inner), sched_(scheduler) {}
+    ~FaultyLineDevice() override;
 
+    // The cable the wrapped device is an end of, and its direction toward the host: OneRead holds
+    // that direction. A rig that arms OneRead calls it once.
+    void holdVia(NullModemPair& cable, Direction towardHost) {
+        cable_ = &cable;
+        towardHost_ = towardHost;
+    }
     // Arms one fault (replacing the one armed before; the count of matching lines starts anew).
     void arm(Fault fault);
     void disarm() { armed_ = false; }
     // The fault has struck: the line was lost, or its answer held back, or a byte of that answer
-    // changed. A record fault whose answer has no such record has not struck.
+    // changed, or bytes were added, or what was written in a OneRead window was held for one read.
+    // A record fault whose answer has no such record has not struck; nor a repeat of a part the
+    // answer lacks.
     bool struck() const { return struck_; }
     // The lines the far end received, in order (lost ones not among them).
     const std::vector<std::string>& lines() const { return lines_; }
@@ -81,6 +108,17 @@ private:
     // The answer's records with the fault applied.
     std::string Spoil(const std::string& bytes);
     void Release();
+    // LoneAckInside: the answer with the acknowledgement after its first record, once a second comes.
+    std::string Inside(const std::string& bytes);
+    void FlushInside();
+    // When the bytes now waiting in the wrapped device's output reach the host.
+    std::int64_t OffWireMs() const;
+    // The repeated answer has left if nothing more was written since `generation`.
+    void AnswerLeft(std::uint64_t generation);
+    // Writes bytes at atMs (at once when that has come): what a repeating fault adds.
+    void WriteAt(std::int64_t atMs, const std::string& bytes);
+    // OneRead: lets the held bytes go when the window and its last write are over.
+    void TryRelease();
 
     SerialDevice& inner_;
     VirtualScheduler& sched_;
@@ -97,6 +135,24 @@ private:
     std::string held_;        // a late answer and what came after it
     bool holding_ = false;
     bool held_once_ = false;  // the late answer has been held (what it writes later goes at once)
+    // The repeating faults: the answer as it went, and when its last byte reaches the host.
+    std::string answer_;
+    bool collecting_ = false;
+    std::int64_t lineAtMs_ = 0;
+    std::int64_t answerOffMs_ = 0;
+    std::uint64_t generation_ = 0;
+    // LoneAckInside: the first record, held until the second comes or the answer ends.
+    std::string insidePartial_;
+    std::string insideHeld_;
+    int insideRecords_ = 0;
+    bool insideDone_ = false;
+    // OneRead
+    NullModemPair* cable_ = nullptr;
+    Direction towardHost_ = Direction::BtoA;
+    bool stalled_ = false;
+    std::int64_t windowEndMs_ = -1;
+    std::int64_t releaseAtMs_ = -1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace k45::test

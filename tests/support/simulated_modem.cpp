@@ -83,15 +83,39 @@ void SimulatedModem::take(const std::string& bytes) {
 }
 
 void SimulatedModem::clearFaults() {
-    unmetCleared_ = unmetFaults();
+    for (const auto& f : faults_) cleared_.push_back(f.met);
     faults_.clear();
 }
 
 int SimulatedModem::unmetFaults() const {
-    int n = unmetCleared_;
-    for (const auto& f : faults_) n += f.applied == 0 ? 1 : 0;
+    int n = 0;
+    for (const auto& m : cleared_) n += *m ? 0 : 1;
+    for (const auto& f : faults_) n += *f.met ? 0 : 1;
     return n;
 }
+
+namespace {
+
+// The kinds that add to an answer or gather it strike only when they changed what went on the
+// wire; the others strike the line they are chosen for.
+bool StrikesWhenChosen(ModemFault::Kind kind) {
+    switch (kind) {
+    case ModemFault::Twice:
+    case ModemFault::EndPairAgain:
+    case ModemFault::CloseAgain:
+    case ModemFault::LoneAck:
+    case ModemFault::LoneAckBefore:
+    case ModemFault::LoneAckInside:
+    case ModemFault::OneRead: return false;
+    default: return true;
+    }
+}
+
+bool IsRecord(const std::string& piece) {
+    return piece.size() >= 2 && piece[0] == 'R' && std::isdigit(static_cast<unsigned char>(piece[1]));
+}
+
+}  // namespace
 
 std::vector<ModemFault> SimulatedModem::faultsFor(ModemStep step) {
     std::vector<ModemFault> active;
@@ -102,7 +126,8 @@ std::vector<ModemFault> SimulatedModem::faultsFor(ModemStep step) {
         if (f.fault.times >= 0 && f.applied >= f.fault.times) continue;
         ++f.applied;
         active.push_back(f.fault);
-        if (f.fault.kind == ModemFault::Twice) repeatAfterMs_ = f.fault.arg;
+        nowMet_.push_back(f.met);
+        if (StrikesWhenChosen(f.fault.kind)) *f.met = true;
         if (f.fault.kind == ModemFault::Reset) restarted = true;
     }
     return active;
@@ -112,6 +137,11 @@ const ModemFault* SimulatedModem::now(ModemFault::Kind kind) const {
     for (const auto& x : now_)
         if (x.kind == kind) return &x;
     return nullptr;
+}
+
+void SimulatedModem::strike(ModemFault::Kind kind) {
+    for (std::size_t i = 0; i < now_.size() && i < nowMet_.size(); ++i)
+        if (now_[i].kind == kind) *nowMet_[i] = true;
 }
 
 std::string Garbled(const std::string& record) {
@@ -232,11 +262,11 @@ std::optional<ModemStep> SimulatedModem::StepOf(const std::string& line) {
 }
 
 void SimulatedModem::handleLine(const std::string& line) {
-    repeatAfterMs_ = -1;
     const std::optional<ModemStep> of = StepOf(line);
     const bool known = of.has_value();
     const ModemStep step = of.value_or(ModemStep::Version);
     const bool wasRestarted = restarted;
+    nowMet_.clear();
     now_ = known && !wasRestarted ? faultsFor(step) : std::vector<ModemFault>{};
     if (now(ModemFault::LineLost)) {
         lost.push_back({line, sched_.nowMs(), false});
@@ -245,6 +275,26 @@ void SimulatedModem::handleLine(const std::string& line) {
     }
     received.push_back({line, sched_.nowMs()});
     taken.push_back(received.back());
+    if (const ModemFault* f = now(ModemFault::OneRead)) {
+        oneReadUntilMs_ = std::max(oneReadUntilMs_, sched_.nowMs() + f->arg);
+        for (std::size_t i = 0; i < now_.size(); ++i)
+            if (now_[i].kind == ModemFault::OneRead) oneReadMet_ = nowMet_[i];
+        holdDelivery(oneReadUntilMs_);
+    }
+    if (now(ModemFault::LoneAckBefore)) {
+        // Its answer waits behind it.
+        busyUntilMs_ = writeFrom({AckRecord() + kCrLf}, std::max(sched_.nowMs(), busyUntilMs_)).lastWriteMs;
+        strike(ModemFault::LoneAckBefore);
+    }
+    respond(line, known, step, wasRestarted);
+    const ModemFault* lone = now(ModemFault::LoneAck);
+    if (lone && !received.back().answered) {
+        writeFrom({AckRecord() + kCrLf}, std::max(sched_.nowMs() + lone->arg, busyUntilMs_));
+        strike(ModemFault::LoneAck);
+    }
+}
+
+void SimulatedModem::respond(const std::string& line, bool known, ModemStep step, bool wasRestarted) {
     const std::string ack = AckRecord() + kCrLf;
     const std::string refusal = StatusRecord(1) + kCrLf;
     const std::string versionLine = (versionText.empty() ? notice : versionText + " " + notice) + kCrLf;
@@ -382,18 +432,43 @@ void SimulatedModem::answer(std::vector<std::string> pieces, int delayMs, int ga
     // Answers go out only for the line being taken: the last one received.
     received.back().answered = taken.back().answered = true;
     pieces = faulted(std::move(pieces));
+    if (now(ModemFault::LoneAckInside)) {
+        std::vector<std::size_t> records;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (IsRecord(pieces[i])) records.push_back(i);
+        if (records.size() >= 2) {
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(records[0] + 1), AckRecord() + kCrLf);
+            strike(ModemFault::LoneAckInside);
+        }
+    }
     const ModemFault* late = now(ModemFault::Late);
     const std::int64_t start =
         std::max(sched_.nowMs() + (delayMs >= 0 ? delayMs : replyDelayMs) + (late ? late->arg : 0), busyUntilMs_);
+    const Written first = writeFrom(pieces, start, gapMs);
+    busyUntilMs_ = first.lastWriteMs;
+
+    // What comes again goes `arg` ms after the answer has left; it holds back no later answer
+    // (one written before it goes first on the wire).
+    const auto again = [&](ModemFault::Kind kind, const std::vector<std::string>& what, int gap) {
+        const ModemFault* f = now(kind);
+        if (!f || what.empty()) return;
+        writeFrom(what, std::max(first.offMs + f->arg, busyUntilMs_), gap);
+        strike(kind);
+    };
+    again(ModemFault::Twice, pieces, gapMs);
+    std::optional<std::size_t> closing, end;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (ClosesReply(pieces[i])) closing = i;
+    for (std::size_t i = 0; closing && i < *closing; ++i)
+        if (pieces[i].rfind("R9", 0) == 0) end = i;
+    if (end) again(ModemFault::EndPairAgain, {pieces[*end], pieces[*closing]}, 0);
+    if (closing) again(ModemFault::CloseAgain, {pieces[*closing]}, 0);
+    again(ModemFault::LoneAck, {AckRecord() + kCrLf}, 0);
+}
+
+SimulatedModem::Written SimulatedModem::writeFrom(const std::vector<std::string>& pieces, std::int64_t start,
+                                                  int gapMs) {
     std::weak_ptr<bool> alive = alive_;
-    if (repeatAfterMs_ >= 0) {
-        std::string whole;
-        for (const auto& p : pieces) whole += p;
-        sched_.callAt(start + repeatAfterMs_, [this, alive, whole] {
-            if (!alive.expired()) send(whole);
-        });
-        repeatAfterMs_ = -1;
-    }
     switch (chunking) {
     case ModemChunking::PerLine:
         if (gapMs > 0) {
@@ -401,63 +476,126 @@ void SimulatedModem::answer(std::vector<std::string> pieces, int delayMs, int ga
             std::int64_t t = start - gapMs;
             for (const auto& p : pieces) {
                 if (p.rfind("R1", 0) == 0 || t < start) t += gapMs;
-                sched_.callAt(t, [this, alive, p] {
-                    if (!alive.expired()) send(p);
-                });
+                writeAt(t, p);
             }
-            busyUntilMs_ = t;
-            break;
+            return {t, offWireMs(t)};
         }
-        sched_.callAt(start, [this, alive, pieces] {
-            if (alive.expired()) return;
-            for (const auto& p : pieces) send(p);
-        });
-        busyUntilMs_ = start;
-        break;
+        for (const auto& p : pieces) writeAt(start, p);
+        return {start, offWireMs(start)};
     case ModemChunking::OneChunk: {
         std::string whole;
         for (const auto& p : pieces) whole += p;
+        planned_.emplace(start, whole.size());
         sched_.callAt(start, [this, alive, whole] {
             if (alive.expired()) return;
-            if (!cable_) {
-                send(whole);
-                return;
-            }
             // Held on the line until its last byte is off the wire, then handed over at once.
-            const PortSettings s = cable_->b().settings();
-            const auto wireMs = static_cast<std::int64_t>(
-                std::ceil(static_cast<double>(whole.size()) * BitsPerCharacter(s) * 1000.0 / s.baudRate));
-            cable_->stall(Direction::BtoA, true);
+            if (cable_) holdDelivery(offWireMs(sched_.nowMs()) + 1);
             send(whole);
-            sched_.callAt(sched_.nowMs() + wireMs + 1, [this, alive] {
-                if (!alive.expired() && cable_) cable_->stall(Direction::BtoA, false);
-            });
         });
-        busyUntilMs_ = start;
-        break;
+        return {start, offWireMs(start) + (cable_ ? 1 : 0)};
     }
     case ModemChunking::Split: {
         std::int64_t t = start;
         for (const auto& p : pieces) {
-            const std::string first = p.substr(0, p.size() / 2), rest = p.substr(p.size() / 2);
-            sched_.callAt(t, [this, alive, first] {
-                if (!alive.expired()) send(first);
-            });
+            writeAt(t, p.substr(0, p.size() / 2));
             t += splitPauseMs;
-            sched_.callAt(t, [this, alive, rest] {
-                if (!alive.expired()) send(rest);
-            });
+            writeAt(t, p.substr(p.size() / 2));
         }
-        busyUntilMs_ = t;
-        break;
+        return {t, offWireMs(t)};
     }
     }
+    return {start, start};
+}
+
+void SimulatedModem::writeAt(std::int64_t atMs, const std::string& bytes) {
+    planned_.emplace(atMs, bytes.size());
+    std::weak_ptr<bool> alive = alive_;
+    sched_.callAt(atMs, [this, alive, bytes] {
+        if (!alive.expired()) send(bytes);
+    });
+}
+
+namespace {
+
+// One write added to a run of back-to-back bytes, timed as the cable times it: byte j of a run
+// ends ceil(j * num / den) microseconds after its start; a write to an idle line starts a run.
+void AddToRun(std::int64_t atMs, std::size_t bytes, std::int64_t num, std::int64_t den, std::int64_t& runStartUs,
+              std::int64_t& runBytes, std::int64_t& freeUs) {
+    const std::int64_t atUs = atMs * 1000;
+    if (atUs >= freeUs) {
+        runStartUs = atUs;
+        runBytes = 0;
+    }
+    runBytes += static_cast<std::int64_t>(bytes);
+    freeUs = runStartUs + (runBytes * num + den - 1) / den;
+}
+
+}  // namespace
+
+std::int64_t SimulatedModem::offWireMs(std::int64_t atMs) {
+    // On a pseudo-terminal a write is off the wire once written.
+    std::int64_t num = 0, den = 1;
+    if (cable_) {
+        const PortSettings s = cable_->b().settings();
+        num = static_cast<std::int64_t>(BitsPerCharacter(s)) * 1000000;
+        den = std::max(1, s.baudRate);
+    }
+    // Writes before now have gone: no later one can come between them.
+    const std::int64_t nowMs = sched_.nowMs();
+    auto it = planned_.begin();
+    for (; it != planned_.end() && it->first < nowMs; ++it)
+        AddToRun(it->first, it->second, num, den, runStartUs_, runBytes_, freeUs_);
+    planned_.erase(planned_.begin(), it);
+    std::int64_t runStart = runStartUs_, runBytes = runBytes_, freeUs = freeUs_;
+    for (auto j = planned_.begin(); j != planned_.end() && j->first <= atMs; ++j)
+        AddToRun(j->first, j->second, num, den, runStart, runBytes, freeUs);
+    // Bytes reach the host in the millisecond their last bit is off the wire.
+    return (freeUs + 999) / 1000;
+}
+
+void SimulatedModem::holdDelivery(std::int64_t untilMs) {
+    if (!cable_ && !pty_) return;
+    holdUntilMs_ = holding_ ? std::max(holdUntilMs_, untilMs) : untilMs;
+    if (!holding_) {
+        holding_ = true;
+        if (cable_) cable_->stall(Direction::BtoA, true);
+    }
+    std::weak_ptr<bool> alive = alive_;
+    sched_.callAt(holdUntilMs_, [this, alive] {
+        if (!alive.expired()) releaseDelivery();
+    });
+}
+
+void SimulatedModem::releaseDelivery() {
+    if (!holding_ || sched_.nowMs() < holdUntilMs_) return;
+    // What else falls due in this millisecond (a write at the end of a OneRead window) joins first.
+    std::weak_ptr<bool> alive = alive_;
+    sched_.callAt(sched_.nowMs(), [this, alive] {
+        if (alive.expired() || !holding_ || sched_.nowMs() < holdUntilMs_) return;
+        holding_ = false;
+        if (cable_) {
+            cable_->stall(Direction::BtoA, false);
+        } else if (pty_ && !ptyHeld_.empty()) {
+            std::string bytes;
+            bytes.swap(ptyHeld_);
+            pty_->writeMaster(bytes);
+        }
+    });
 }
 
 void SimulatedModem::send(const std::string& bytes) {
     sentBytes += bytes;
-    if (cable_) cable_->b().send(bytes);
-    else if (pty_) pty_->writeMaster(bytes);
+    const std::int64_t nowMs = sched_.nowMs();
+    const bool oneRead = nowMs <= oneReadUntilMs_ && holding_;
+    if (oneRead && oneReadMet_) *oneReadMet_ = true;
+    if (cable_) {
+        cable_->b().send(bytes);
+        // Held until it is off the wire, so that it joins the read.
+        if (oneRead) holdDelivery(offWireMs(nowMs));
+    } else if (pty_) {
+        if (oneRead) ptyHeld_ += bytes;
+        else pty_->writeMaster(bytes);
+    }
 }
 
 }  // namespace k45::test

@@ -38,10 +38,13 @@
 // text lines, and "RSSI" and "CSWITCH" with one closing record carrying the value (as the
 // program's own diagnostics simulator answers them).
 // Faults are switched on per step and per occurrence (ModemFault): the line lost on its way, the
-// reply lost, late, garbled or preceded by a stray status. Replies leave after replyDelayMs and
-// then take their wire time on the cable.
+// reply lost, late, garbled or preceded by a stray status, the reply or a part of it again, a lone
+// acknowledgement, replies gathered into one read. Replies leave after replyDelayMs and then take
+// their wire time on the cable; the modem writes them in order, and a fault's repeat is written
+// after the answer it repeats (before the answers to later lines).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -77,7 +80,8 @@ struct ModemFault {
         FirstRecordNotAtZero,  // dump: the record at address 0 sent last
         NoKeyword,             // version: the line without "Copyright"
         BadAddress,            // dump: data record `arg` moved to address 632 with 16 bytes (beyond 640)
-        Twice,                 // the whole answer again, `arg` ms after the first
+        Twice,                 // the whole answer again, `arg` ms after it has left the wire (its last
+                               // byte reached the host; on a pseudo-terminal, after it was written)
         Reset,                 // the modem restarts on this line: from now on it answers every line
                                // as it answers "?" and takes nothing (until `restarted` is cleared)
         LineLost,              // the line never reached the modem: not taken, not answered
@@ -86,6 +90,17 @@ struct ModemFault {
         GarbleEnd,             // the end record R9 arrives with a bad checksum
         GarbleData,            // data record `arg` (from 0) arrives with a bad checksum
         StrayStatus,           // a type-8 record at address 3 comes just before the closing R8
+        EndPairAgain,          // the answer's end record and closing record again, `arg` ms after it has
+                               // left (strikes only an answer that has both)
+        CloseAgain,            // the answer's closing record (type 8 at 0: an acknowledgement or a value)
+                               // alone again, `arg` ms after it has left
+        LoneAck,               // a lone R8 at 0 `arg` ms after the answer has left; on a line left
+                               // unanswered, `arg` ms after the line came
+        LoneAckBefore,         // a lone R8 at 0 as soon as the line came; the answer follows behind it
+        LoneAckInside,         // a lone R8 at 0 between the answer's first and second records (strikes
+                               // only an answer of two records or more)
+        OneRead,               // what is written from the line's arrival until `arg` ms later reaches the
+                               // host in one read (held on the cable until its last byte is off the wire)
     };
     Kind kind;
     ModemStep step;
@@ -142,6 +157,23 @@ inline std::vector<LineFault> LineFaults(int responseMs) {
         {"late within the time-out", ModemFault::Late, responseMs / 2},
         {"late past the time-out", ModemFault::Late, responseMs + responseMs / 2},
         {"stray status before the acknowledgement", ModemFault::StrayStatus},
+    };
+}
+
+// The same answer, or a part of it, coming again, a lone acknowledgement, replies run together in
+// one read: what a modem that repeats itself or a line that gathers bytes gives the reader.
+inline std::vector<LineFault> RepeatFaults(int responseMs) {
+    return {
+        {"whole reply again at once", ModemFault::Twice, 0},
+        {"whole reply again 1 ms behind", ModemFault::Twice, 1},
+        {"whole reply again 10 ms behind", ModemFault::Twice, 10},
+        {"whole reply again 700 ms later", ModemFault::Twice, 700},
+        {"end pair again", ModemFault::EndPairAgain, 1},
+        {"closing record again", ModemFault::CloseAgain, 20},
+        {"lone acknowledgement in a pause", ModemFault::LoneAck, responseMs / 4},
+        {"lone acknowledgement before the reply", ModemFault::LoneAckBefore, 0},
+        {"lone acknowledgement inside the reply", ModemFault::LoneAckInside, 0},
+        {"all replies in one read", ModemFault::OneRead, responseMs / 2},
     };
 }
 
@@ -211,9 +243,10 @@ public:
     // The image as a record (the program's own decoder).
     bool decodeInto(const AppState& app, ModemParameters& record) const;
 
-    void addFault(const ModemFault& fault) { faults_.push_back({fault, 0, 0}); }
+    void addFault(const ModemFault& fault) { faults_.push_back({fault, 0, 0, std::make_shared<bool>(false)}); }
     void clearFaults();
-    // Faults handed to it (cleared ones too) that never met a line they were to strike.
+    // Faults handed to it (cleared ones too) that never met a line they were to strike (the
+    // repeating kinds and OneRead: never changed what went on the wire).
     int unmetFaults() const;
 
     // ---- settings
@@ -280,11 +313,16 @@ private:
         ModemFault fault;
         int seen;
         int applied;
+        std::shared_ptr<bool> met;  // it struck a line (changed what went on the wire)
     };
     void take(const std::string& bytes);
     void handleLine(const std::string& line);
+    // The answer to a line that reached the modem (handleLine's, after the faults are chosen).
+    void respond(const std::string& line, bool known, ModemStep step, bool wasRestarted);
     // The faults on the line now being answered.
     const ModemFault* now(ModemFault::Kind kind) const;
+    // The line's faults of this kind have changed what went on the wire.
+    void strike(ModemFault::Kind kind);
     // The pieces of an answer with this line's faults applied (garbled records, a stray status).
     std::vector<std::string> faulted(std::vector<std::string> pieces) const;
     void handleTuningLine(const std::string& line, ModemStep step);
@@ -297,6 +335,19 @@ private:
     std::vector<ModemFault> faultsFor(ModemStep step);
     // delayMs -1: replyDelayMs; gapMs: data records that far apart (one write per line only).
     void answer(std::vector<std::string> pieces, int delayMs = -1, int gapMs = 0);
+    struct Written {
+        std::int64_t lastWriteMs;  // the last of its writes
+        std::int64_t offMs;        // its last byte reaches the host
+    };
+    // Writes pieces from startMs on in the modem's chunking.
+    Written writeFrom(const std::vector<std::string>& pieces, std::int64_t startMs, int gapMs = 0);
+    // A write at atMs, noted on the modem's account of its output.
+    void writeAt(std::int64_t atMs, const std::string& bytes);
+    // When the last byte of everything written up to atMs (planned writes too) reaches the host.
+    std::int64_t offWireMs(std::int64_t atMs);
+    // Holds what reaches the host until untilMs (and while later holds last), then hands it over at once.
+    void holdDelivery(std::int64_t untilMs);
+    void releaseDelivery();
     void send(const std::string& bytes);
     std::vector<std::string> dump(const std::uint8_t* memory, int blocks);
     // The "PSUDO" pattern's header and numbered lines, each after the one before has left;
@@ -308,10 +359,22 @@ private:
     PtyPair* pty_ = nullptr;
     std::string lineBuf_;
     std::vector<ActiveFault> faults_;
-    int unmetCleared_ = 0;          // cleared faults that never struck
+    std::vector<std::shared_ptr<bool>> cleared_;  // whether each cleared fault struck
     std::vector<ModemFault> now_;   // faults on the line being answered
+    std::vector<std::shared_ptr<bool>> nowMet_;  // and whether each struck
     std::int64_t busyUntilMs_ = 0;  // answers leave in order
-    int repeatAfterMs_ = -1;        // the answer being built goes again this long after (Twice)
+    // The output as the modem accounts for it, so that an answer's end on the wire is known when
+    // it is planned: writes not yet folded (by time, ties in order), then the run of back-to-back
+    // bytes they folded into, as the cable times it.
+    std::multimap<std::int64_t, std::size_t> planned_;
+    std::int64_t runStartUs_ = 0;
+    std::int64_t runBytes_ = 0;
+    std::int64_t freeUs_ = 0;  // the last byte planned so far leaves the wire
+    bool holding_ = false;     // the cable to the host is stalled by the modem
+    std::int64_t holdUntilMs_ = 0;
+    std::int64_t oneReadUntilMs_ = -1;  // writes until then join one read (OneRead)
+    std::shared_ptr<bool> oneReadMet_;
+    std::string ptyHeld_;  // on a pseudo-terminal, what one read gathers
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -65,12 +65,9 @@ void SimulatedModem::sendPattern(int lines) {
     const int bits = cable_ ? BitsPerCharacter(cable_->b().settings()) : 10;
     const int baud = cable_ ? cable_->b().settings().baudRate : 9600;
     std::int64_t t = busyUntilMs_;
-    std::weak_ptr<bool> alive = alive_;
     for (const auto& piece : text) {
         t += 1;
-        sched_.callAt(t, [this, alive, piece] {
-            if (!alive.expired()) send(piece);
-        });
+        writeAt(t, piece);
         t += static_cast<std::int64_t>(piece.size()) * bits * 1000 / baud;
     }
 }

@@ -189,7 +189,7 @@ protected:
             const std::size_t seen = modem.linesStartingWith("AT").size();
             ASSERT_TRUE(sched.advanceUntil([&] { return modem.linesStartingWith("AT").size() > seen; }, 5000));
             sched.advance(10);
-            cable.inject(Direction::BtoA, bytes);
+            cable.b().send(bytes);  // at the line's pace, as the modem answers
         }
     }
     // The host's lines after its first `from` writes, without their CR.
