@@ -78,7 +78,7 @@ bool RadioExchange::unkeyOwed() const {
 }
 
 void RadioExchange::Begin() {
-    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = leftTold_ = false;
+    unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = leftTold_ = left_ = false;
     reply_.Stop();
     reply_.GiveUp();
     reply_.DropWaiting();
@@ -129,7 +129,7 @@ bool RadioExchange::Send(const std::string& line, Keying keying) {
 
 bool RadioExchange::Start(const std::string& line, Keying keying) {
     keying_ = keying;
-    leftTold_ = false;
+    leftTold_ = left_ = false;
     if (reply_.Send(line, Options(line, keying))) NoteKeying(line, keying);
     return true;
 }
@@ -137,6 +137,7 @@ bool RadioExchange::Start(const std::string& line, Keying keying) {
 bool RadioExchange::Post(const std::string& line, Keying keying) {
     // Nothing is written into a closed port.
     if (!reply_.Post(line, Options(line, keying))) return false;
+    left_ = false;
     NoteKeying(line, keying);
     return true;
 }
@@ -303,6 +304,8 @@ bool RadioExchange::PollReady() {
 }
 
 void RadioExchange::Leave(bool endTest) {
+    // Left once: a Cancel that leaves, then the close that follows, send nothing twice.
+    if (left_) return;
     TellLeftRadio();
     CancelKeying();
     reply_.GiveUp();
@@ -331,6 +334,7 @@ void RadioExchange::Leave(bool endTest) {
         *r = RadioKeying{};
     }
     inTest_ = unkeyUnderWay_ = false;
+    left_ = true;
     reply_.Stop();
 }
 

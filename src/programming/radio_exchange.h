@@ -222,6 +222,7 @@ private:
     bool retellUnkey_ = false;  // an operator's action waits behind the owed unkey
     bool pointLost_ = false;    // the unkey owed follows a calibration point given up
     bool leftTold_ = false;     // this window told that it left its radio on a closed port
+    bool left_ = false;         // it left its radio and sent nothing since
 };
 
 }  // namespace k45

@@ -267,6 +267,22 @@ TEST_F(PowerCal, CancelBeforeTheTxOffRecordIsAcknowledgedSendsTheReceiveRecordAg
     EXPECT_EQ(LastRadioCommand(), TuneLine(Receive(dlg.tuneRecord())));
 }
 
+// The radio is owed its unkey (another window gave it up): Cancel leaves the radio, and the
+// close that follows leaves it no second time. The unkey goes once, and its acknowledgement
+// clears what was owed.
+TEST_F(PowerCal, CancelWithTheUnkeyOwedSendsItOnce) {
+    Open();
+    RadioKeying& radio = port->modemLine().radio();
+    radio.mayTransmit = radio.lastKeyed = radio.unkeyOwed = radio.toldMayTransmit = true;
+    const std::size_t tunes = Sent("T1").size();
+    dlg.Cancel();
+    EXPECT_FALSE(dlg.loaded());
+    EXPECT_EQ(Sent("T1").size(), tunes + 1);
+    sched.advance(3000);
+    EXPECT_EQ(Sent("T1").size(), tunes + 1);
+    EXPECT_FALSE(port->modemLine().radio().unkeyOwed);
+}
+
 // Another window on the port gave its keyed radio up and told the operator: the radio is owed
 // its unkey. OK sends this window's unkey (its receive record) first and does not key; only the
 // operator's next OK does. An adjust key waits behind an owed unkey too, and its record follows
