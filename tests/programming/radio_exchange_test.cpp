@@ -34,6 +34,8 @@ struct Window : CommForm {
             if (r->kind == RadioReply::Kind::Acknowledged) ex.Stop();
         }
     }
+    // An acknowledgement first taken for an earlier line, judged this window's own.
+    void RxReplyJudged(std::int16_t slot) override { RxSRecordData(slot); }
     int Acks() const { return static_cast<int>(std::count(kinds.begin(), kinds.end(), RadioReply::Kind::Acknowledged)); }
 
     LoadToken load;
@@ -106,6 +108,35 @@ TEST_F(RadioExchangeTest, ALateReplyToAResendNeverAcknowledgesTheNextCommand) {
         ASSERT_TRUE(w.ex.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys));
         sched.advance(2000);
         EXPECT_EQ(w.Acks(), 1);
+        port->DeRegisterForAll(&w);
+        sched.advance(3000);
+    }
+}
+
+// A pot value posted (the K45 command responder never answers it, the lenient modem does) and
+// the unkey right behind it: either way the unkey goes once, is confirmed by its own
+// acknowledgement, within its response time, and nothing times out.
+TEST_F(RadioExchangeTest, AnUnkeyBehindAPostedPotValueGoesOnceInEitherManner) {
+    for (const ModemManner* m : {&kK45Responder, &kLenientModem, &kTerseModem}) {
+        SCOPED_TRACE(m->name);
+        modem.answerAs(*m);
+        Window w{sched, primary};
+        for (int i = 0; i < 2; ++i) {  // the line shows its pace
+            ASSERT_TRUE(w.ex.Send(CommandLine("AR")));
+            sched.advance(200);
+        }
+        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+        sched.advance(300);
+        ASSERT_TRUE(w.ex.mayTransmit());
+        const int unkeys = Sent("T0"), acks = w.Acks();
+        ASSERT_TRUE(w.ex.Post(CommandAndByteLine("POTDEV", 0x10)));
+        ASSERT_TRUE(w.ex.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys));
+        sched.advance(450);
+        EXPECT_FALSE(w.ex.mayTransmit());
+        EXPECT_EQ(w.Acks(), acks + 1);
+        sched.advance(2000);
+        EXPECT_EQ(Sent("T0"), unkeys + 1);
+        EXPECT_EQ(w.timeOuts, 0);
         port->DeRegisterForAll(&w);
         sched.advance(3000);
     }

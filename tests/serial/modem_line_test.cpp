@@ -3,6 +3,7 @@
 // in doubt and when it lapses, and the keying of the radio on each device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,238 @@ TEST(ModemLine, ASkippedReplyIsMarkedToItsEnd) {
     EXPECT_TRUE(r.Take(Ack()).skipped);
     r.Send("AT\r", r.Tag(r.a, 1), Awaited());
     EXPECT_FALSE(r.Take(Data(4000, 16)).skipped);
+}
+
+// A line at 9600 baud, 10 bits a character, and a modem that answers 5 ms after a line's end:
+// the time each record of an answer is whole, as the line paces it.
+struct PacedRig : LineRig {
+    static constexpr double kMsPerChar = 1000.0 / 960;
+    static constexpr int kTurnMs = 5;
+    PacedRig() { line.SetCharTime(kMsPerChar); }
+    // Sends and has the modem answer it at its pace with `reply`, read as it comes: the closes.
+    std::vector<ReplyPart> Exchange(const std::string& text, const ReplyTag& tag, const LineOptions& o,
+                                    const std::vector<SRecordMessage>& reply) {
+        Send(text, tag, o);
+        double at = static_cast<double>(now) + text.size() * kMsPerChar + kTurnMs;
+        std::vector<ReplyPart> closes;
+        for (const auto& r : reply) {
+            at += Chars(r) * kMsPerChar;
+            now = static_cast<std::int64_t>(std::ceil(at));
+            if (const ReplyPart p = Take(r); p.kind == ReplyPart::Kind::Close) closes.push_back(p);
+        }
+        return closes;
+    }
+    // The same records once more, right behind (as a line that repeats a reply delivers them).
+    std::vector<ReplyPart> Behind(const std::vector<SRecordMessage>& reply, int gapMs) {
+        double at = static_cast<double>(now) + gapMs;
+        std::vector<ReplyPart> parts;
+        for (const auto& r : reply) {
+            at += Chars(r) * kMsPerChar;
+            now = static_cast<std::int64_t>(std::ceil(at));
+            parts.push_back(Take(r));
+        }
+        return parts;
+    }
+    static int Chars(const SRecordMessage& r) { return (r.recNum == 8 ? 8 : 10) + 2 * r.dataCount + 2; }
+    // Two exchanges show the line's pace and the modem's answer time.
+    void ShowPace() {
+        for (std::uint64_t i = 100; i < 102; ++i) {
+            Exchange("AR\r", Tag(b, i), Awaited(), Pair());
+            line.Answered(Tag(b, i), now);
+            now += 100;
+        }
+    }
+};
+
+// A reply that comes again right behind itself, whole or its end pair or its close alone, comes
+// sooner than the modem could have answered the line sent on its close: it answers nothing, and
+// the line's own answer behind it is certainly its own.
+TEST(ModemLine, AReplyThatComesAgainIsNeverTheNextLinesAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<SRecordMessage> first, again;
+        const char* next;
+        std::vector<SRecordMessage> own;
+    };
+    const std::vector<SRecordMessage> block = {Data(4000, 16), Data(4016, 14), Data(6000, 12), End(), Ack()};
+    const Case cases[] = {
+        {"a diagnostic reply again before the statistics", block, block, "NS\r", {Data(5000, 16), End(), Ack()}},
+        {"its end pair again before the statistics", block, {End(), Ack()}, "NS\r", {Data(5000, 16), End(), Ack()}},
+        {"an acknowledgement again before the end record", Pair(), Pair(), "S9030000FC\r", Pair()},
+        {"a bare acknowledgement again before an unkey", {Ack()}, {Ack()}, "T0\r", {Ack()}},
+        {"a dump again before the memory dump", {Data(0, 16), Data(16, 16), End(), Ack()},
+         {Data(0, 16), Data(16, 16), End(), Ack()}, "DA\r", {Data(0, 16), End(), Ack()}},
+    };
+    for (const Case& c : cases) {
+        for (int gapMs : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(gapMs) + " ms behind");
+            PacedRig r;
+            r.ShowPace();
+            const bool data = c.first.front().recNum == 1;
+            ASSERT_EQ(r.Exchange(data ? "AS\r" : "CHANNEL03\r", r.Tag(r.a, 1), Awaited(), c.first).back().tag,
+                      r.Tag(r.a, 1));
+            r.line.Answered(r.Tag(r.a, 1), r.now);
+            r.Send(c.next, r.Tag(r.a, 2), Awaited());
+            for (const ReplyPart& p : r.Behind(c.again, gapMs)) {
+                EXPECT_NE(p.tag, r.Tag(r.a, 2));
+                if (p.kind == ReplyPart::Kind::Data || p.kind == ReplyPart::Kind::End) EXPECT_EQ(p.alsoFor, r.Tag(r.a, 2));
+            }
+            const auto own = r.Behind(c.own, 6);
+            ASSERT_FALSE(own.empty());
+            EXPECT_EQ(own.back().tag, r.Tag(r.a, 2));
+            EXPECT_TRUE(own.back().certain);
+            EXPECT_EQ(own.back().kind, ReplyPart::Kind::Close);
+        }
+    }
+}
+
+// What the line has shown sets the bound: a modem behind a pseudo-terminal or a USB modem
+// answers sooner than the wire time of 9600 baud allows, so its line is taken as unpaced, and
+// a reply is too soon only when sooner than the modem has answered before.
+TEST(ModemLine, AnUnpacedLineIsJudgedByTheModemsOwnAnswerTimes) {
+    PacedRig r;
+    for (int i = 1; i <= 3; ++i) {
+        r.Send("T0\r", r.Tag(r.a, static_cast<std::uint64_t>(i)), Awaited());
+        r.now += 8;  // far sooner than the line and an end pair take at 9600 baud
+        const auto closes = r.Closes(Pair());
+        ASSERT_EQ(closes.size(), 1u);
+        EXPECT_EQ(closes[0], r.Tag(r.a, static_cast<std::uint64_t>(i))) << i;
+        r.line.Answered(r.Tag(r.a, static_cast<std::uint64_t>(i)), r.now);
+    }
+    // The copy of the last answer, a millisecond after the next line went: sooner than this
+    // modem answers.
+    r.Send("T0\r", r.Tag(r.a, 4), Awaited());
+    r.now += 1;
+    const auto copy = r.ClosesOf(Pair());
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_NE(copy[0].tag, r.Tag(r.a, 4));
+    EXPECT_EQ(copy[0].alsoFor, r.Tag(r.a, 4));
+    r.now += 8;
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 4)});
+}
+
+// A modem faster than it has ever been: its only answer, first taken as too soon, teaches the
+// line; the line's resend is then answered as fast and taken.
+TEST(ModemLine, AnAnswerTooSoonThatStaysTheOnlyOneTeachesTheLine) {
+    PacedRig r;
+    for (int i = 1; i <= 2; ++i) {
+        r.Send("T0\r", r.Tag(r.a, static_cast<std::uint64_t>(i)), Awaited());
+        r.now += 40;
+        ASSERT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, static_cast<std::uint64_t>(i))});
+        r.line.Answered(r.Tag(r.a, static_cast<std::uint64_t>(i)), r.now);
+    }
+    r.Send("T0\r", r.Tag(r.a, 3), Awaited());
+    r.now += 2;
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{ReplyTag{}});
+    r.now += 500;
+    r.line.SkipUnderWay(r.Tag(r.a, 3));
+    r.Send("T0\r", r.Tag(r.a, 3), Awaited());  // the resend at the time-out
+    r.now += 2;
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 3)});
+}
+
+// "NS" is answered by its data, or by the end pair alone from a unit with no statistics; a bare
+// closing record (one that came again, or a stray) is never its answer.
+TEST(ModemLine, EmptyStatisticsComeOnlyFromTheEndPair) {
+    LineRig r;
+    r.Send("NS\r", r.Tag(r.a, 1), Awaited());
+    EXPECT_EQ(r.Take(Ack()).tag, ReplyTag{});
+    const ReplyPart end = r.Take(End());
+    EXPECT_EQ(end.tag, r.Tag(r.a, 1));
+    EXPECT_EQ(end.byteCount, 0);
+    EXPECT_EQ(r.Take(Ack()).tag, r.Tag(r.a, 1));
+    r.Send("REM00000065NS\r", r.Tag(r.a, 2), Awaited());
+    EXPECT_EQ(r.Take(Ack()).tag, ReplyTag{});
+    EXPECT_EQ(r.Take(Data(5000, 16)).tag, r.Tag(r.a, 2));
+}
+
+// A dump's line names the memory's size: a record reaching beyond it is no part of the reply and
+// begins none, before the dump's own records or among them.
+TEST(ModemLine, DataBeyondTheMemoryDumpedBeginsNoReply) {
+    LineRig r;
+    r.Send("DA\r", r.Tag(r.a, 1), {.awaited = true, .lapseMs = kLapse, .dataExtent = 768});
+    EXPECT_EQ(r.Take(Data(760, 16)).tag, ReplyTag{});
+    ReplyPart last;
+    for (int a = 0; a < 768; a += 16) {
+        last = r.Take(Data(a, 16));
+        ASSERT_EQ(last.tag, r.Tag(r.a, 1)) << a;
+        if (a == 752) EXPECT_EQ(r.Take(Data(760, 16)).tag, ReplyTag{});
+    }
+    EXPECT_EQ(last.byteCount, 768);
+    EXPECT_EQ(r.Take(End()).tag, r.Tag(r.a, 1));
+    const ReplyPart close = r.Take(Ack());
+    EXPECT_EQ(close.tag, r.Tag(r.a, 1));
+    EXPECT_TRUE(close.ended);
+}
+
+// A record read in the same chunk as the one whose dispatch sent a line came before that line:
+// it answers an earlier line, whatever the times say.
+TEST(ModemLine, ARecordOfTheChunkBeingReadWhenALineWentIsNotItsAnswer) {
+    LineRig r;
+    r.Send("T0\r", r.Tag(r.a, 1), Awaited());
+    r.now = 30;
+    r.line.ReadingChunk(true);
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 1)});
+    r.line.Answered(r.Tag(r.a, 1), r.now);
+    r.Send("T0\r", r.Tag(r.a, 2), Awaited());  // sent on that close, while the chunk is read
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{ReplyTag{}});
+    r.line.ReadingChunk(false);
+    r.line.ReadingChunk(true);
+    r.now = 60;
+    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 2)});
+    r.line.ReadingChunk(false);
+}
+
+// A posted line some modems never answer ("POTGAIN"), an unkey right behind it, and one
+// acknowledgement: taken for the posted line, it may have been the unkey's. When nothing more
+// has come by the time a modem that answers the posted line would have answered it, it was the
+// unkey's, certainly: the unkey is confirmed without being sent again. A second acknowledgement
+// within that time is the unkey's own.
+TEST(ModemLine, AnAcknowledgementTakenForALineLeftUnansweredIsJudgedTheAwaitedLines) {
+    for (bool answersPot : {false, true}) {
+        SCOPED_TRACE(answersPot ? "the modem answers the posted line" : "the modem leaves it unanswered");
+        LineRig r;  // an unpaced line: both lines reach the modem at once
+        r.line.SetCharTime(1000.0 / 960);
+        // Earlier exchanges showed the pace: answers about 6 ms after a line.
+        for (int i = 1; i <= 3; ++i) {
+            r.Send("AR\r", r.Tag(r.a, static_cast<std::uint64_t>(i)), Awaited());
+            r.now += 6;
+            ASSERT_EQ(r.Closes(Pair()).size(), 1u);
+            r.line.Answered(r.Tag(r.a, static_cast<std::uint64_t>(i)), r.now);
+            r.now += 100;
+        }
+        r.Send("POTGAIN81\r", r.Tag(r.b, 0), Posted());
+        r.Send("T1000\r", r.Tag(r.a, 9), Unkey());
+        r.now += 6;
+        const auto first = r.ClosesOf(Pair());
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].tag, r.Tag(r.b, 0));
+        EXPECT_EQ(first[0].alsoFor, r.Tag(r.a, 9));
+        const auto due = r.line.JudgeDueMs();
+        ASSERT_TRUE(due.has_value());
+        if (answersPot) {
+            r.now += 2;
+            const auto own = r.ClosesOf(Pair());
+            ASSERT_EQ(own.size(), 1u);
+            EXPECT_EQ(own[0].tag, r.Tag(r.a, 9));
+            EXPECT_TRUE(own[0].certain);
+            EXPECT_FALSE(r.line.JudgeDueMs().has_value());
+        } else {
+            EXPECT_FALSE(r.line.Judge(*due - 1).has_value());
+            const auto slot = r.line.Judge(*due);
+            ASSERT_TRUE(slot.has_value());
+            const ReplyPart* judged = r.line.PartOf(*slot);
+            ASSERT_NE(judged, nullptr);
+            EXPECT_EQ(judged->tag, r.Tag(r.a, 9));
+            EXPECT_TRUE(judged->certain);
+            EXPECT_EQ(judged->kind, ReplyPart::Kind::Close);
+            // Nothing is owed any more: the next unkey's acknowledgement is its own.
+            r.now += 100;
+            r.Send("T0\r", r.Tag(r.a, 10), Unkey());
+            r.now += 6;
+            EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 10)});
+        }
+    }
 }
 
 TEST(ModemLine, ARadioIsKeptWithItsDeviceAndToldOfOnceWhenLeftBehind) {
