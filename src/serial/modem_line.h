@@ -3,9 +3,10 @@
 // sent to it, which line each received reply answers, the data of a reply in the order it came,
 // and the keying of the radio on each device.
 //
-// The modem, as it answers (ReplyFormOf):
+// THE MODEM, AS IT ANSWERS (ReplyFormOf)
 //   "AS" "AT" "DE"              data records, then the end pair
 //   "NS"                        the same, or the end pair alone from a unit with no statistics
+//                               (never a bare closing record)
 //   "DA"                        the same, but not from every modem (the diagnostics simulator
 //                               leaves it unanswered)
 //   "?"                         the version line (its text holds "Copyright"), then "R80200FD"
@@ -20,51 +21,86 @@
 //   anything else               nothing, or an acknowledgement
 // A reply's records come together: its version line or data records (type 1), its end record
 // (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another
-// address is no part of any reply. Data records are taken in arrival order; their addresses are never offsets.
+// address is no part of any reply. Data records are taken in arrival order; their addresses are
+// never offsets. The port hands over records and text lines in the order they came.
 //
-// The rule. The modem answers the lines in the order they went out, each with at most one reply.
-// Every line that may be answered is a claim on one reply. A claim is awaited while its sender
-// waits for it; otherwise it is in doubt: a reply may still come, but nobody waits for it (a line
-// posted without waiting, a line given up after its time-outs, the copy left over when a resend
-// was answered). A reply is told by the shape of its first record (data, an acknowledgement, a
-// value) and goes to the first claim that takes that shape:
-//   - an awaited claim with no claim in doubt before it that could take the reply: it is that
-//     line's reply, and certainly so; the lines before it went unanswered;
-//   - an awaited claim behind claims in doubt that could take it: which line it answers cannot be
-//     known. A likely claim (a keying record, a plain command: nothing is made to look done that
-//     was not) takes it, and the doubt stays for a response time: should the reply be an earlier
-//     line's, the likely line's own follows within it; if none does, the earlier lines went
-//     unanswered. A reply a likely line took that is cut off before its closing record was an
-//     earlier line's, and the likely line awaits its own again. An own claim (an unkey, a reading, a programming
-//     record: what is told or stored must be the modem's answer to that very line) does not: the
-//     earliest claim in doubt takes it, and the reply tells the awaited line that it may have
-//     been its own (alsoFor), so its sender sends it once more at the time-out instead of taking
-//     the silence as an answer. An unkey is not held back by a doubt that is the same unkey sent
-//     earlier with no keying line after it: either reply acknowledges that line;
-//   - no awaited claim: a claim in doubt takes it; with none, it is a stray.
-// A command given up after resends is one doubt: the reply that one of its copies takes ends
-// the doubt of the copies before it; the later copies stay in doubt until the line has been
-// quiet (a modem late with one answer sends the answers to the copies right behind it).
-// So a reply that comes late, a line the modem never answers, a lost reply and a garbled record
-// each cost at most one resend, and an unkey or a reading is never taken from another line's
-// reply. What is in doubt lapses on its own clock: a line not every modem answers a response
-// time after it went out (a modem that answers it answers at once), a line posted without
-// waiting after twice that, a copy left over after a resend when its answer is due (the modem
-// answers a copy it received right behind the answer taken, or as long after the copy as that
-// answer took; a copy it missed brings nothing, and its doubt must not cost the next line a
-// resend), a line given up
-// after four response times (a slow modem's reply can be a second late), or after one response
-// time when a reply that may have been its own went to an earlier line (else one lost reply
-// would pass its doubt on from request to request). An awaited line
-// lapses only if its sender neither waits nor resends for four response times. Opening or
-// closing the port ends everything.
+// THE RULE
+// The modem answers the lines in the order they went out, each with at most one reply, and no
+// sooner than it can: a line reaches it only once its last character is off the wire, and the
+// first record of its answer then takes its own wire time. Every line that may be answered is a
+// claim on one reply. A reply is told by the shape of its first record (data, an end record, a
+// bare closing record, a value, the version line) and goes to the first claim that takes that
+// shape and that it MAY ANSWER: the record was not read in the chunk whose handling sent the
+// line (it came before the line), and it was whole no sooner than the line allows. On a paced
+// line that is the line's end plus the record's wire time; on a line that takes no wire time (a
+// pseudo-terminal, a USB modem) the line's sending. Beyond that, half the least time this modem
+// took to begin an answer, once two answers showed it. The first reply certainly its line's
+// tells which kind of line this is; later ones keep the modem's answer times. A reply too soon
+// for the first awaited line is no later line's either: it is nobody's, and that line hears it
+// may have been its own (alsoFor). Should it stay the line's only answer until the line's
+// time-out, the modem was faster than it had been: the line learns it, and its resend is taken.
+//
+//   claim                          made by             lapses (ends without a reply) when
+//   ----------------------------   -----------------   ---------------------------------------------
+//   awaited                        Send                its sender neither resends nor keeps waiting
+//                                                      for four response times
+//   posted, every modem answers    Post                two response times after it went
+//   posted, some modems answer     Post ("POTGAIN")    a modem that answers it would have: its end,
+//                                                      the end pair's wire time, twice the modem's
+//                                                      slowest of its last eight acknowledgements,
+//                                                      10 ms (measured; one response time before the
+//                                                      line has shown its pace)
+//   given up                       GiveUp, or resends  four response times (a slow modem's reply can
+//                                  run out            be a second late); one when a reply that may
+//                                                      have been its own went to an earlier line
+//   copy left after a resend       Answered            when its answer is due: right behind the
+//   was answered                                       answer taken, or as long after the copy
+//   later copy of a command        its earlier copy    the line has been quiet a quarter of a lapse
+//   given up whose reply came      answered
+// Any claim ends when its reply comes; opening or closing the port ends them all.
+//
+//   the reply finds                          it goes to
+//   --------------------------------------   ---------------------------------------------------
+//   an awaited line, nothing in doubt         that line, certainly; the lines before it went
+//   before it that it may answer              unanswered
+//   an awaited likely line (a keying          the likely line; the doubts stay a response time:
+//   record, a plain command) behind doubts    should the reply be an earlier line's, the line's own
+//                                             follows. Cut off before its close, it was an earlier
+//                                             line's, and the line awaits its own again
+//   an awaited own line (an unkey, a          the earliest doubt; the own line hears it may have
+//   reading, a programming record) behind     been its own and goes once more at its time-out.
+//   doubts                                    Where the doubt is a posted line some modems never
+//                                             answer and the reply an acknowledgement, it is
+//                                             judged when that line's answer was due: nothing
+//                                             more came, so it was the own line's (Judge). An
+//                                             unkey is not held back by the same unkey sent
+//                                             before with no keying line since
+//   no awaited line it may answer             the earliest doubt it may answer, else nobody
+// A command given up after resends is one doubt: the reply that one of its copies takes ends the
+// doubt of the copies before it. So a reply late, lost, garbled or sent twice, a lone closing
+// record, a line the modem never answers and several replies in one read each cost at most one
+// resend, and an unkey, a reading or a success is never taken from another line's reply.
 //
 // Within a reply: the data record just taken arriving again at once is the same record twice
 // (no part of any reply); data after its end record, or data at addresses it already brought,
-// starts the next reply. A reply nobody waits for any more (given up, skipped by a resend, a stray) is cut
-// off when a record comes that could begin the reply of an awaited line sent after its last
-// record: a likely line takes it; for an own line the old reply goes on, and the record tells
-// that line it may have been its own.
+// starts the next reply; data beyond the memory its line dumps (LineOptions::dataExtent) is no
+// part of it and begins none. A reply nobody waits for any more (given up, skipped by a resend,
+// a stray) is cut off when a record comes that could begin the reply of an awaited line sent
+// after its last record: a likely line takes it; for an own line the old reply goes on, and the
+// record tells that line it may have been its own.
+//
+// A TIMELINE: the write's redirect and end record at 9600 baud (1.04 ms a character), a modem
+// that answers 5 ms after a line has reached it, and a line that repeats the redirect's end pair.
+//   t=0    "CHANNEL05" leaves (10 characters: off the wire at 10.4)
+//   t=26   R9 whole (10.4 + 5 + its 10 characters): it may answer CHANNEL, and nothing is in
+//          doubt before it: CHANNEL's own, certainly
+//   t=36   R8 closes it; CHANNEL is acknowledged, and "S9030000FC" leaves (off the wire at 47.5)
+//   t=50   R9 again (the pair repeated 1 ms after it left): S9's answer cannot be whole before
+//          47.5 + 10.4 + 2 (half the 5 ms) = 60: too soon, nobody's; S9 hears it may be its own
+//   t=60   R8 again closes that stray reply: no "Programming Complete!"
+//   t=73   S9's own R9 (behind the copy on the wire), t=83 its R8: certain, and only now the box
+// Had the copy been S9's answer after all (a modem suddenly faster), S9 would go once more at its
+// time-out, and its answer then be taken.
 #include <array>
 #include <cstdint>
 #include <map>
