@@ -254,6 +254,43 @@ TEST_F(DiagnosticsOnTheBench, AListScanWithASlowUnitShowsEachUnitsOwnValues) {
     });
 }
 
+// The modem repeats the closing record of its "AS" answer 20 ms after it, and answers "NS" 40 ms
+// after the line: the copy comes first and is no answer to "NS". The local unit shows the two
+// units it hears, and each command went once.
+TEST_F(DiagnosticsOnTheBench, ALocalClosingRecordSentTwiceIsNotTheUnitsStatistics) {
+    ASSERT_NO_FATAL_FAILURE(Prepare({}));
+    ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit"));
+    const UnitReport local{120, 25, 80, 30, 2, 10, 12, 1, {{7, 95, 20, 125, 0, 1}, {8, 77, 22, 119, 2, 2}}};
+    com1().withModem([&](SimulatedModem& m) {
+        m.diagBlock = local.Block();
+        m.addFault({ModemFault::CloseAgain, ModemStep::Diagnostics, 20, -1});
+    });
+    com1().answerAlsoLate([&](const std::string& line) -> BenchEnd::LateAnswer {
+        if (line == "NS") return {local.StatsReply(), 40};
+        return {};
+    });
+    Run([&] {
+        const std::string w = kOffline;
+        Keys("alt+u d");
+        WaitFor("the local unit's ID from its parameters", [&] { return Shows(w, "textLocalId") == "123456"; });
+        WaitLine(com1(), "CSWITCH");
+        const std::size_t start = com1().lines().size();
+        ClickChild(w, "buttonDiagsStatsGet");
+        const std::size_t ns = WaitLine(com1(), "NS", start, 10000);
+        WaitFor("the statistics of the two units heard", [&] {
+            return Shows(w, "comboRemoteSelect") == "  7" &&
+                   ToolChild<QComboBox>(w, "comboRemoteSelect")->count() == 2;
+        });
+        EXPECT_EQ(Text(w, "labelStatsRssi"), "-95 dBm");
+        EXPECT_EQ(Text(w, "labelPreambleGood"), "10");
+        // Two level polls later nothing more went out: the copy cost no resend.
+        WaitLine(com1(), "RSSI", WaitLine(com1(), "RSSI", ns, 10000) + 1, 10000);
+        EXPECT_EQ(Exchange(com1().lines(), start), (std::vector<std::string>{"AS", "NS"}));
+        EXPECT_TRUE(Gui([this] { return ModalBox() == nullptr; }));
+        ExitProgram();
+    });
+}
+
 // A raw diagnostic packet of a unit below 1024 with its power values; the last byte makes the sum 0.
 std::string OnlinePacket(int shortId, std::uint8_t rssi, std::uint8_t temperature, std::uint8_t battery) {
     std::string p = {static_cast<char>(1 | ((shortId & 256) ? 32 : 0) | ((shortId & 512) ? 64 : 0)),

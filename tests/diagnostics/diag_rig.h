@@ -2,7 +2,8 @@
 // The rig of the diagnostics tests: the program's state, the primary port object on end A of
 // the null-modem cable and the secondary port object on end B, with the diagnostics simulator
 // answering on the secondary port, all in virtual time. End B reaches the simulator's port
-// through a device that can put one fault on one line (farEnd.arm).
+// through a device that can put one fault on one line (farEnd.arm), and holds the cable toward
+// the host for the fault that joins replies in one read.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +87,8 @@ protected:
         primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
         pair.fill(ctx.ports);
         sim.SelectPort(true);
+        // The faulty line may gather the simulator's replies into one read of the host's.
+        farEnd.holdVia(cable, Direction::BtoA);
     }
     ~DiagRig() override {
         sim.DeRegisterAll();

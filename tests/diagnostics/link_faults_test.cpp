@@ -1,10 +1,14 @@
 // The link test against a far end that puts one fault on one request: the request lost on its
-// way, its answer lost, late or with a garbled acknowledgement, or the device pulled. What is
+// way, its answer lost, late, with a garbled acknowledgement, repeated whole or in part, a lone
+// acknowledgement beside it, answers joined in one read, or the device pulled. What is
 // counted in each transmission is what that very request brought, and the test recovers within
 // one repeat of a request, or ends.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <numeric>
+#include <string>
 
 #include "diagnostics/link_rig.h"
 #include "serial/modem_commands.h"
@@ -76,13 +80,14 @@ enum class Then {
 };
 
 struct FaultRow {
-    const char* name;
+    std::string name;
     ModemFault::Kind kind;
     int arg;
     Then then;
     std::vector<double> counted;      // lines counted per transmission of unit 77
     std::size_t repeats;              // requests that went once more
     std::vector<double> nextCounted;  // lines counted per transmission of unit 78
+    bool repeatsAtMost = false;       // `repeats` is a bound, not the count
 };
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 
@@ -104,6 +109,34 @@ const FaultRow kRows[] = {
     {"DeviceLost",        ModemFault::Silence,   0,    Then::Unplug,   {10, 0}, 0, {}},  // no far-end fault
 };
 // clang-format on
+
+// "Whole reply again 10 ms behind" as a row name: "WholeReplyAgain10MsBehind".
+std::string RowName(const std::string& text) {
+    std::string r;
+    bool up = true;
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            up = true;
+            continue;
+        }
+        r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        up = false;
+    }
+    return r;
+}
+
+// The rows above, and the answer to unit 77's second request (or a part of it) coming again, a
+// lone acknowledgement, or the answers joined in one read: every request still counts its own
+// ten lines, and the one in doubt may go once more. The answer is a bare acknowledgement and text
+// lines: it has no end pair to repeat and no second record to put an acknowledgement before.
+std::vector<FaultRow> Rows() {
+    std::vector<FaultRow> rows(std::begin(kRows), std::end(kRows));
+    for (const LineFault& f : RepeatFaults(LinkTestEngine::kAckResponseMs)) {
+        if (f.kind == ModemFault::EndPairAgain || f.kind == ModemFault::LoneAckInside) continue;
+        rows.push_back({RowName(f.name), f.kind, f.arg, Then::RunOn, {10, 10, 10, 10, 10}, 1, {}, true});
+    }
+    return rows;
+}
 
 class LinkFaultTable : public LinkFaults, public ::testing::WithParamInterface<FaultRow> {};
 
@@ -128,14 +161,19 @@ TEST_P(LinkFaultTable, EachTransmissionCountsOnlyItsOwnReply) {
     farEnd.arm({row.kind, RequestTo(77), 2, row.arg});
     ExpectCounts(RunCounting(), row.counted);
     EXPECT_TRUE(farEnd.struck());
-    EXPECT_EQ(Requests().size(), row.counted.size() + row.repeats);
+    if (row.repeatsAtMost) {
+        EXPECT_GE(Requests().size(), row.counted.size());
+        EXPECT_LE(Requests().size(), row.counted.size() + row.repeats);
+    } else {
+        EXPECT_EQ(Requests().size(), row.counted.size() + row.repeats);
+    }
     if (row.then == Then::NextUnit) {
         ExpectCounts(RunNextUnit(), row.nextCounted);
         EXPECT_EQ(Requests().back().bytes, "REM0000004EPSUDO0A\r");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFault, LinkFaultTable, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(OneFault, LinkFaultTable, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Offline diagnostics with one fault on one line of the far end (the program's own diagnostics
-// simulator): the line lost, its reply lost, late, garbled, or the port's device lost, at each
-// step of the local, selected-remote and list-scan sequences, and on the opening's reads.
+// simulator): the line lost, its reply lost, late, garbled, repeated whole or in part, a lone
+// acknowledgement beside it, replies joined in one read, or the port's device lost, at each step
+// of the local, selected-remote and list-scan sequences, and on the opening's reads.
 //
 // Which reply a reading came from is told by the simulator itself: every "AS" and "NS" it
 // answers counts up, and a diagnostics reply carries that count (its three counters); every
@@ -105,17 +106,28 @@ struct OffFault {
     std::optional<ModemFault::Kind> kind;  // none: the host port's device is lost
     int arg = 0;
     Outcome outcome = Outcome::Reading;
+    bool ownReplyWhole = false;  // the struck line's own reply still comes whole within its time-out
     friend void PrintTo(const OffFault& f, std::ostream* os) { *os << f.name; }
 };
 
 // The faults on one line for a command of this response time. A value reply is its closing
-// record alone: it has no end record or data record to garble.
+// record alone: it has no end record or data record to garble, no end pair to repeat and no
+// second record to put an acknowledgement before.
 std::vector<OffFault> Faults(int responseMs, bool valueReply) {
+    const auto needsRecords = [](ModemFault::Kind k) {
+        return k == ModemFault::GarbleEnd || k == ModemFault::EndPairAgain || k == ModemFault::LoneAckInside;
+    };
     std::vector<OffFault> r;
-    for (const LineFault& f : LineFaults(responseMs))
-        if (!(valueReply && f.kind == ModemFault::GarbleEnd)) r.push_back({f.name, f.kind, f.arg, Outcome::Reading});
+    for (const LineFault& f : LineFaults(responseMs)) {
+        const bool whole = f.kind == ModemFault::StrayStatus || (f.kind == ModemFault::Late && f.arg < responseMs);
+        if (!(valueReply && needsRecords(f.kind))) r.push_back({f.name, f.kind, f.arg, Outcome::Reading, whole});
+    }
     r.push_back({"late after the give-up", ModemFault::Late, 4 * responseMs + responseMs / 2, Outcome::GivenUp});
     if (!valueReply) r.push_back({"a data record garbled", ModemFault::GarbleData, 1, Outcome::Reading});
+    // A reply, or a part of it, again; a lone acknowledgement; replies joined in one read: the
+    // command still gets its own reading.
+    for (const LineFault& f : RepeatFaults(responseMs))
+        if (!(valueReply && needsRecords(f.kind))) r.push_back({f.name, f.kind, f.arg, Outcome::Reading, true});
     return r;
 }
 
@@ -146,6 +158,10 @@ protected:
             Wrong("statistics list of " + std::to_string(d.statsList.size()) + " entries, first " +
                   d.statsList[0].first);
         if (d.currentLevel != "---- dBm" && d.currentLevel != kLevelText) Wrong("level " + d.currentLevel);
+        if (levelFirstShownAfter < 0 && d.currentLevel == kLevelText) {
+            const auto cmds = Commands();
+            levelFirstShownAfter = std::count(cmds.begin(), cmds.end(), "RSSI");
+        }
         if (!d.switchSetting.empty() && d.switchSetting != kSwitchText) Wrong(d.switchSetting);
     }
     void Wrong(const std::string& what) {
@@ -224,6 +240,7 @@ protected:
     }
 
     std::vector<std::string> wrong;
+    std::ptrdiff_t levelFirstShownAfter = -1;  // the "RSSI" polls sent when a level was first shown
     std::string lossLine;
     int lossSeen = 0;
 };
@@ -310,6 +327,9 @@ TEST_P(OfflineSequenceFaults, EveryReadingIsItsOwnUnitsAndTheSequenceEnds) {
     }
     ExpectWithinResends(mark, LineTo(UnitOfStation(step.station), step.word),
                         fault.outcome == Outcome::GivenUp ? kMaxResends + 1 : 2);
+    if (fault.kind) {
+        EXPECT_TRUE(farEnd.struck());
+    }
     ExpectShownIsOwn();
     if (step.target == Target::List) {
         EXPECT_EQ(offline.display().remoteSelected, 1);
@@ -365,9 +385,18 @@ TEST_P(OfflineOpeningFaults, TheSwitchAndTheLevelAreTheirOwnCommandsValues) {
     const bool switchGivenUp = std::string(step.line) == "CSWITCH" && fault.outcome == Outcome::GivenUp;
     EXPECT_EQ(d.switchSetting, readerFails || switchGivenUp ? "" : kSwitchText);
     EXPECT_EQ(d.currentLevel, kLevelText);
+    // The poll is never resent: the struck (first) poll whose own reply still comes whole shows
+    // its level; a lone or repeated record taken for that reply would leave it to the next poll.
+    if (std::string(step.line) == "RSSI" && fault.ownReplyWhole) {
+        EXPECT_EQ(levelFirstShownAfter, 1);
+    }
     const auto cmds = Commands();
     EXPECT_LE(std::count(cmds.begin(), cmds.end(), "CSWITCH"), kMaxResends + 1);
     EXPECT_LE(std::count(cmds.begin(), cmds.end(), "DE"), kMaxResends + 1);
+    // A fault the read survives costs it one resend at most (the poll goes on regardless).
+    if (fault.outcome == Outcome::Reading && std::string(step.line) != "RSSI") {
+        EXPECT_LE(std::count(cmds.begin(), cmds.end(), std::string(step.line)), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachRead, OfflineOpeningFaults, ::testing::ValuesIn(OpeningRows()), [](const auto& info) {
