@@ -171,7 +171,9 @@ void ParmsRdWrDialogue::StartRead() {
 
 void ParmsRdWrDialogue::RxCrLfData(const std::string& rxStr) {
     if (!load_.loaded() || read_.TakeLine(rxStr)) return;
-    if (VersionOfLine(rxStr)) ModemRestarted();
+    // A version line the modem sent before it could have had the command (a reply that came
+    // again) is no sign of a restart.
+    if (VersionOfLine(rxStr) && exchange_.LineCameAfterCommand()) ModemRestarted();
 }
 
 void ParmsRdWrDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {

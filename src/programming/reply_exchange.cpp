@@ -167,6 +167,11 @@ std::optional<ExchangeReply> ReplyExchange::TakeLine() {
     return reply;
 }
 
+bool ReplyExchange::LineCameAfterCommand() const {
+    classComm* p = port();
+    return p && p->modemLine().lastLine().timelyFor == tag();
+}
+
 void ReplyExchange::TimedOut() {
     // A line whose own reply may have been taken for another line's (an unkey, a reading, a
     // programming record) goes once more before its silence counts.

@@ -153,6 +153,9 @@ public:
     std::optional<ExchangeReply> Take(std::int16_t slot);
     // The text line the port handed over, when it is the reply to the command.
     std::optional<ExchangeReply> TakeLine();
+    // The text line the port handed over came late enough to be the modem's answer to the
+    // command, whatever it says (one sooner was on its way before the modem had the command).
+    bool LineCameAfterCommand() const;
     // The part of the record in `slot`, whoever it answers.
     const ReplyPart* PartOf(std::int16_t slot) const;
 

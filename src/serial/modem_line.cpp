@@ -231,6 +231,7 @@ void ModemLine::SkipUnderWay(const ReplyTag& tag) {
 void ModemLine::Reset() {
     claims_.clear();
     reply_ = Reply{};
+    resumable_.reset();
     judge_.reset();
     // A new session may lead to another modem, or the same one through another device.
     const double msPerChar = pace_.msPerChar;
@@ -264,6 +265,8 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
     };
     const auto firstAwaited =
         std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
+    const auto timely = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && mayAnswer(c); });
+    if (timely != claims_.end()) reply_.timelyFor = timely->tag;
     // Too soon for the first awaited line of this shape: it is no later line's either. The line
     // hears that it may have been its own, and learns from it should it be the only answer.
     ReplyTag early;
@@ -380,6 +383,23 @@ void ModemLine::Close(bool byRecord) {
     reply_.taken.reset();
 }
 
+void ModemLine::Resume(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int chars) {
+    if (reply_.open || !resumable_) return;
+    // Another line's answer may begin here: the close was the reply's own, as it seemed.
+    const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
+    const ReplyTag tag = resumable_->tag;
+    if (std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) {
+            return c.awaited && c.tag != tag && c.form.Takes(shape) && (c.chunk == 0 || c.chunk != chunk_) &&
+                   atMs >= EarliestMs(c, chars);
+        }))
+        return;
+    reply_ = *resumable_;
+    reply_.open = true;
+    // Its line went again since: what is still to come of it answers nothing.
+    if (tag && std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.tag == tag; }))
+        reply_.skipped = reply_.abandoned = true;
+}
+
 ReplyPart ModemLine::PartNow(ReplyPart::Kind kind) const {
     ReplyPart p;
     p.kind = kind;
@@ -388,6 +408,7 @@ ReplyPart ModemLine::PartNow(ReplyPart::Kind kind) const {
     p.ended = reply_.ended;
     p.certain = reply_.certain;
     p.alsoFor = reply_.alsoFor;
+    p.timelyFor = reply_.timelyFor;
     p.byteCount = reply_.count;
     p.bytes = std::span<const std::int16_t>(reply_.bytes.data(),
                                             static_cast<std::size_t>(std::min(reply_.count, kReplyDataBytes)));
@@ -424,6 +445,8 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
                 return c.awaited && c.form.Takes(ReplyShape::Data) && c.sentMs > lastRecordMs_;
             }))
             return keep(kNone);
+        if (resumable_ && !Overlaps(*resumable_, from, to)) Resume(ReplyShape::Data, nowMs, bytesAfter, chars);
+        resumable_.reset();
         // Data beyond what its line asked for (a memory's size) is no part of the reply, and
         // begins none.
         const bool joins = reply_.open && !reply_.ended && reply_.shape == ReplyShape::Data;
@@ -451,12 +474,15 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         break;
     }
     case 9:
+        Resume(ReplyShape::EndPair, nowMs, bytesAfter, chars);
+        resumable_.reset();
         if (reply_.open && (reply_.ended || CutFor(ReplyShape::EndPair))) Close();
         if (!reply_.open) Begin(ReplyShape::EndPair, nowMs, bytesAfter, chars);
         reply_.ended = true;
         part = &keep(PartNow(ReplyPart::Kind::End));
         break;
     default: {
+        resumable_.reset();
         const ReplyShape shape = rec.dataCount > 0 ? ReplyShape::Value : ReplyShape::Ack;
         // A value is no data reply's close.
         if (reply_.open && ((shape == ReplyShape::Value && reply_.shape != ReplyShape::Value) || CutFor(shape)))
@@ -465,7 +491,9 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         part = &keep(PartNow(ReplyPart::Kind::Close));
         if (reply_.certain && reply_.tag == postedUnkeyTag() && shape == ReplyShape::Ack) ClosePostedUnkey();
         if (judge_ && judge_->replies == replies_ && inTable) judge_->slot = slot;
+        const bool early = reply_.shape == ReplyShape::Data && !reply_.ended && shape == ReplyShape::Ack;
         Close(true);
+        if (early) resumable_ = reply_;
         break;
     }
     }
@@ -479,6 +507,7 @@ const ReplyPart& ModemLine::TakeLine(const std::string& line, std::int64_t nowMs
         return line_;
     }
     Lapse(nowMs);
+    resumable_.reset();
     if (reply_.open) Close();
     Begin(ReplyShape::Text, nowMs, bytesAfter, static_cast<int>(line.size()));
     lastRecordMs_ = nowMs;

@@ -180,6 +180,9 @@ struct ReplyPart {
     bool ended = false;      // its end record came (with this record or before)
     bool certain = false;    // no other line's reply could be this one
     ReplyTag alsoFor;        // an awaited line this may have answered, taken as an earlier line's
+    // The awaited line this reply came late enough to answer, whatever it holds: a record that
+    // came sooner was on its way before the modem could have had that line.
+    ReplyTag timelyFor;
     int byteCount = 0;       // data bytes the reply has brought so far
     std::span<const std::int16_t> bytes;  // those bytes in arrival order (at most kReplyDataBytes)
 };
@@ -312,6 +315,7 @@ private:
         std::array<std::int16_t, kReplyDataBytes> bytes{};
         int count = 0;
         std::optional<Claim> taken;  // the likely line that took it while earlier lines were in doubt
+        ReplyTag timelyFor;
     };
     // What the line has shown of the modem's pace: whether replies take the wire time of their
     // line and records (a pseudo-terminal or a USB modem takes none), and how long the modem
@@ -357,6 +361,10 @@ private:
     // The reply under way is nobody's and a record of this shape may begin the reply of an
     // awaited line sent after it: true when that line takes the record; an own line hears of it.
     bool CutFor(ReplyShape shape);
+    // A bare closing record closed a data reply before its end record, and a record of `shape`
+    // follows sooner than any other awaited line could be answered: the close was a stray
+    // inside the reply, which goes on.
+    void Resume(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int chars);
     // The reply under way ends: by its closing record, or cut off by the next reply.
     void Close(bool byRecord = false);
     ReplyPart PartNow(ReplyPart::Kind kind) const;
@@ -368,6 +376,9 @@ private:
     Reply reply_;
     Pace pace_;
     std::optional<Judgement> judge_;
+    // A data reply a bare closing record closed before its end record: should its data go on
+    // right behind, the close was a stray inside it and the reply goes on.
+    std::optional<Reply> resumable_;
     std::uint64_t replies_ = 0;
     std::uint64_t chunk_ = 0;
     bool reading_ = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,10 +111,52 @@ enum class Fault {
     DataGarbled,      // the third data record arrives with a bad checksum
     StrayStatus,      // a type-8 record at address 3 just before the acknowledgement
     DeviceLost,       // the cable end is pulled as the command goes out
+    // The repeat faults (RepeatFaults): the reply or a part of it again, a lone acknowledgement,
+    // replies gathered into one read.
+    AgainAtOnce,     // the whole reply again right behind it
+    AgainBehind1,    // ... 1 ms behind
+    AgainBehind10,   // ... 10 ms behind
+    AgainLater700,   // ... 700 ms later
+    EndPairAgain,    // its end record and acknowledgement again
+    CloseAgain,      // its closing record alone again
+    LoneAckInPause,  // a lone acknowledgement a quarter of a response time after it
+    LoneAckBefore,   // a lone acknowledgement as the line comes, before the reply
+    LoneAckInside,   // a lone acknowledgement between the reply's first and second records
+    OneRead,         // everything the modem writes in half a response time after the line, in one read
 };
-constexpr Fault kFaults[] = {Fault::LineLost,        Fault::ReplyLost,  Fault::LateWithin, Fault::LatePast,
-                             Fault::LateAfterGiveUp, Fault::AckGarbled, Fault::EndGarbled, Fault::DataGarbled,
-                             Fault::StrayStatus,     Fault::DeviceLost};
+constexpr Fault kFaults[] = {Fault::LineLost,        Fault::ReplyLost,     Fault::LateWithin,    Fault::LatePast,
+                             Fault::LateAfterGiveUp, Fault::AckGarbled,    Fault::EndGarbled,    Fault::DataGarbled,
+                             Fault::StrayStatus,     Fault::DeviceLost,    Fault::AgainAtOnce,   Fault::AgainBehind1,
+                             Fault::AgainBehind10,   Fault::AgainLater700, Fault::EndPairAgain,  Fault::CloseAgain,
+                             Fault::LoneAckInPause,  Fault::LoneAckBefore, Fault::LoneAckInside, Fault::OneRead};
+
+// Each repeat fault as the fakes list it: its kind and argument are taken from there.
+struct Repeat {
+    Fault fault;
+    const char* listed;
+};
+constexpr Repeat kRepeats[] = {
+    {Fault::AgainAtOnce, "whole reply again at once"},
+    {Fault::AgainBehind1, "whole reply again 1 ms behind"},
+    {Fault::AgainBehind10, "whole reply again 10 ms behind"},
+    {Fault::AgainLater700, "whole reply again 700 ms later"},
+    {Fault::EndPairAgain, "end pair again"},
+    {Fault::CloseAgain, "closing record again"},
+    {Fault::LoneAckInPause, "lone acknowledgement in a pause"},
+    {Fault::LoneAckBefore, "lone acknowledgement before the reply"},
+    {Fault::LoneAckInside, "lone acknowledgement inside the reply"},
+    {Fault::OneRead, "all replies in one read"},
+};
+
+// The listed repeat fault the row's fault is; nothing for the other faults.
+std::optional<LineFault> RepeatOf(Fault f, int responseMs) {
+    for (const Repeat& r : kRepeats) {
+        if (r.fault != f) continue;
+        for (const LineFault& l : RepeatFaults(responseMs))
+            if (std::string(l.name) == r.listed) return l;
+    }
+    return std::nullopt;
+}
 
 const char* NameOf(Fault f) {
     switch (f) {
@@ -127,6 +170,16 @@ const char* NameOf(Fault f) {
     case Fault::DataGarbled: return "data_record_garbled";
     case Fault::StrayStatus: return "stray_status";
     case Fault::DeviceLost: return "device_lost";
+    case Fault::AgainAtOnce: return "whole_reply_again_at_once";
+    case Fault::AgainBehind1: return "whole_reply_again_1_ms_behind";
+    case Fault::AgainBehind10: return "whole_reply_again_10_ms_behind";
+    case Fault::AgainLater700: return "whole_reply_again_700_ms_later";
+    case Fault::EndPairAgain: return "end_pair_again";
+    case Fault::CloseAgain: return "closing_record_again";
+    case Fault::LoneAckInPause: return "lone_acknowledgement_in_a_pause";
+    case Fault::LoneAckBefore: return "lone_acknowledgement_before_the_reply";
+    case Fault::LoneAckInside: return "lone_acknowledgement_inside_the_reply";
+    case Fault::OneRead: return "all_replies_in_one_read";
     }
     return "";
 }
@@ -149,6 +202,24 @@ struct Row {
     }
 };
 
+// Whether the modem's answer to the step holds an end record before its acknowledgement, and
+// so two records or more: a dump always does, a command only from a modem that acknowledges
+// with the end pair, the version request never (its line is text, then the acknowledgement).
+bool AnswerHasEndPair(const Manner& m, ModemStep s) {
+    return CarriesData(s) || (s != ModemStep::Version && m.manner->ack == AckForm::EndPair);
+}
+
+// Whether the fault can strike the step: a garbled data record needs data, and a repeat of the
+// end pair or an acknowledgement inside the reply needs an answer with an end record.
+bool CanStrike(Fault f, const Manner& m, ModemStep s) {
+    switch (f) {
+    case Fault::DataGarbled: return CarriesData(s);
+    case Fault::EndPairAgain:
+    case Fault::LoneAckInside: return AnswerHasEndPair(m, s);
+    default: return true;
+    }
+}
+
 std::vector<Row> AllRows() {
     std::vector<Row> rows;
     for (const Manner& m : kManners)
@@ -156,7 +227,7 @@ std::vector<Row> AllRows() {
              {Subject::Read, Subject::Write, Subject::Clone, Subject::Version, Subject::Current, Subject::Memory})
             for (const Step& step : StepsOf(s))
                 for (Fault f : kFaults)
-                    if (f != Fault::DataGarbled || CarriesData(step.step)) rows.push_back({m, s, step, f});
+                    if (CanStrike(f, m, step.step)) rows.push_back({m, s, step, f});
     return rows;
 }
 
@@ -187,16 +258,31 @@ std::vector<ModemFault> ModemFaultsOf(const Row& r) {
     case Fault::DataGarbled: return {{ModemFault::GarbleData, s, 2, 1, after}};
     case Fault::StrayStatus: return {{ModemFault::StrayStatus, s, 0, 1, after}};
     case Fault::DeviceLost: return {};
+    default: break;
     }
-    return {};
+    const std::optional<LineFault> repeat = RepeatOf(r.fault, info.responseMs);
+    if (!repeat) {
+        ADD_FAILURE() << NameOf(r.fault) << " is not among the listed repeat faults";
+        return {};
+    }
+    return {{repeat->kind, s, repeat->arg, 1, after}};
+}
+
+bool IsRepeat(Fault f) {
+    return std::any_of(std::begin(kRepeats), std::end(kRepeats), [f](const Repeat& r) { return r.fault == f; });
 }
 
 // Whether the dialogue gets over the row's fault: those with resends get over any single lost,
 // late or garbled reply; the memory read, which never asks again, only over one that still
-// brings everything in time.
+// brings everything in time. A reply again or a lone acknowledgement takes nothing from the one
+// whole reply the memory read takes its dump from; but a dump gathered into one read reaches
+// the host only once its last byte is off the wire, and at 9600 baud either memory's dump is
+// longer on the wire than the memory read's one time-out: nothing of it has come when that
+// runs out, as with a reply late past it.
 bool Recovers(const Row& r) {
     if (r.fault == Fault::DeviceLost || r.fault == Fault::LateAfterGiveUp) return false;
     if (InfoOf(r.subject).tries > 1) return true;
+    if (IsRepeat(r.fault)) return r.fault != Fault::OneRead;
     return r.fault == Fault::LateWithin || r.fault == Fault::StrayStatus;
 }
 
@@ -340,6 +426,12 @@ protected:
             const auto first = std::find_if(s9.begin(), s9.end(), [&](const auto& l) { return l.atMs >= startMs_; });
             ASSERT_NE(first, s9.end());
             EXPECT_GE(done.atMs, first->atMs + modem.replyDelayMs);
+            // And its answer had reached the host: an acknowledgement that came before it (a copy
+            // of the redirect's or the last block's, a lone one) is not the end record's.
+            const std::optional<std::int64_t> answered = AnswerArrivedUs(first->atMs);
+            ASSERT_TRUE(answered.has_value()) << "no answer to the end record";
+            EXPECT_GE(done.atMs * 1000, *answered)
+                << "the end record's answer was off the wire at " << *answered << " us";
             EXPECT_TRUE(dlg.programCompleted());
             EXPECT_EQ(client.completes, std::vector<bool>{true});
             for (std::int32_t a = 0; a <= dlg.endAddress(); ++a)
@@ -408,6 +500,24 @@ protected:
         }
     }
 
+    // When the modem's answer to a line it received at lineMs was whole at the host (its last bit
+    // off the wire), in microseconds. The modem answers replyDelayMs after the line (later only
+    // when the row makes it late), all of the answer at once; whatever it wrote before then (a
+    // lone acknowledgement, a copy of an earlier answer) is no answer to that line, and a copy of
+    // an earlier answer written in the same millisecond was planned earlier and goes first.
+    std::optional<std::int64_t> AnswerArrivedUs(std::int64_t lineMs) const {
+        const auto& log = cable.wireLog(Direction::BtoA);
+        std::optional<std::int64_t> writtenMs, endUs;
+        for (const WireChunk& c : log) {
+            if (c.injected || c.writtenAtMs < lineMs + modem.replyDelayMs) continue;
+            if (!writtenMs) writtenMs = c.writtenAtMs;
+            if (c.writtenAtMs != *writtenMs) break;
+            if (c.endUs < 0) return std::nullopt;
+            endUs = std::max(endUs.value_or(0), c.endUs);
+        }
+        return endUs;
+    }
+
     // No command went out more often than its tries allow.
     void ExpectWithinResends(Subject s) const {
         std::map<std::string, int> sent;
@@ -466,6 +576,7 @@ TEST_P(DialogueFaults, AreToldTrulyAndEndWithinTheResends) {
 
     Start(s);
     std::size_t writesAtLoss = 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> heldAnswer;  // the line's time, the box's
     if (r.fault == Fault::DeviceLost) {
         const std::string prefix = PrefixOf(r.step.step);
         ASSERT_TRUE(sched.advanceUntil([&] { return WritesSinceStart(prefix) > r.step.after; }, 60000));
@@ -474,10 +585,19 @@ TEST_P(DialogueFaults, AreToldTrulyAndEndWithinTheResends) {
     }
     ASSERT_TRUE(RunToEnd(s));
     ExpectWithinResends(s);
+    EXPECT_EQ(modem.unmetFaults(), 0) << "the fault never struck";
     if (Recovers(r)) {
         ExpectSuccess(s);
     } else {
         ExpectFailure(r, before);
+        if (r.fault == Fault::OneRead) {
+            // The failure is the time-out's: the struck line's answer was still held back then.
+            const auto lines = modem.linesStartingWith(PrefixOf(r.step.step));
+            const auto struck =
+                std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.atMs >= startMs_; });
+            ASSERT_NE(struck, lines.end());
+            heldAnswer = {struck->atMs, boxes.seen.back().atMs};
+        }
         if (r.fault == Fault::DeviceLost) {
             ASSERT_EQ(dialogs.boxes.size(), 1u);
             EXPECT_EQ(dialogs.boxes[0].text, kLostPortText);
@@ -513,9 +633,22 @@ TEST_P(DialogueFaults, AreToldTrulyAndEndWithinTheResends) {
     if (s == Subject::Version) {
         EXPECT_EQ(verView.upper, modem.versionText);
     }
+    if (heldAnswer) {
+        const std::optional<std::int64_t> arrived = AnswerArrivedUs(heldAnswer->first);
+        ASSERT_TRUE(arrived.has_value());
+        EXPECT_LT(heldAnswer->second * 1000, *arrived) << "the answer had come before the failure was told";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFaultOnOneCommand, DialogueFaults, ::testing::ValuesIn(AllRows()), RowName);
+
+TEST(DialogueFaultTable, HasEveryRepeatFaultTheFakesList) {
+    for (const LineFault& l : RepeatFaults(1000))
+        EXPECT_TRUE(std::any_of(std::begin(kRepeats), std::end(kRepeats), [&](const Repeat& r) {
+            return std::string(r.listed) == l.name;
+        })) << l.name;
+    for (const Repeat& r : kRepeats) EXPECT_TRUE(RepeatOf(r.fault, 1000).has_value()) << r.listed;
+}
 
 // ---- the faults the dialogues had, each in its own scenario
 
