@@ -601,6 +601,35 @@ TEST(ModemLine, DataBeyondTheMemoryDumpedBeginsNoReply) {
     EXPECT_TRUE(close.ended);
 }
 
+// A lone closing record inside a data reply, before its end record: the data that goes on right
+// behind it belongs to the same reply, which ends with its own end pair. Had the line gone again
+// meanwhile, the rest answers nothing.
+TEST(ModemLine, AStrayCloseInsideADataReplyDoesNotEndIt) {
+    for (bool resent : {false, true}) {
+        SCOPED_TRACE(resent ? "the line went again at the close" : "the line waits");
+        LineRig r;
+        r.Send("DA\r", r.Tag(r.a, 1), {.awaited = true, .lapseMs = kLapse, .dataExtent = 768});
+        r.Take(Data(0, 16));
+        r.Take(Data(16, 16));
+        const ReplyPart early = r.Take(Ack());
+        EXPECT_EQ(early.kind, ReplyPart::Kind::Close);
+        EXPECT_FALSE(early.ended);
+        if (resent) {
+            r.line.SkipUnderWay(r.Tag(r.a, 1));
+            r.Send("DA\r", r.Tag(r.a, 1), {.awaited = true, .lapseMs = kLapse, .dataExtent = 768});
+        }
+        const ReplyPart more = r.Take(Data(32, 16));
+        EXPECT_EQ(more.tag, r.Tag(r.a, 1));
+        EXPECT_EQ(more.skipped, resent);
+        EXPECT_EQ(more.byteCount, 48);
+        r.Take(End());
+        const ReplyPart close = r.Take(Ack());
+        EXPECT_TRUE(close.ended);
+        EXPECT_EQ(close.tag, r.Tag(r.a, 1));
+        EXPECT_EQ(close.skipped, resent);
+    }
+}
+
 // A record read in the same chunk as the one whose dispatch sent a line came before that line:
 // it answers an earlier line, whatever the times say.
 TEST(ModemLine, ARecordOfTheChunkBeingReadWhenALineWentIsNotItsAnswer) {
