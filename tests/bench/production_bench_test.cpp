@@ -267,12 +267,17 @@ TEST_F(ProductionOnTheBench, PgUpSendsTheRaisedPowerValueAndTheModemAcknowledges
 
 // ---- an adjust line the modem leaves unanswered, then the keyed record at once
 
-// The far end answers as the K45 command responder does: nothing to "POTGAIN". PgUp on Rx gain
-// and F7 a moment later: the keyed record's acknowledgement is the keyed record's, so the radio
-// stays keyed, "BALANCE08" goes a second later, and no box says the modem did not respond.
-TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKeysAndBalances) {
+// The far end answers as the K45 command responder does, or as a terse modem: nothing to
+// "POTGAIN" (the terse one leaves "BALANCE" unanswered too, and acknowledges with a bare close).
+// PgUp on Rx gain and F7 a moment later: every record goes once and is answered by its own
+// acknowledgement, so the radio stays keyed, "BALANCE08" goes a second later, and no box says the
+// modem did not respond.
+class PgUpThenF7 : public ProductionOnTheBench, public ::testing::WithParamInterface<const ModemManner*> {};
+
+TEST_P(PgUpThenF7, OnRxGainKeysAndBalances) {
     ASSERT_NO_FATAL_FAILURE(PrepareBench(kEngineering));
-    com1().withModem([](SimulatedModem& m) { m.answerAs(kK45Responder); });
+    const ModemManner manner = *GetParam();
+    com1().withModem([&](SimulatedModem& m) { m.answerAs(manner); });
     // Tx apart from Rx, so that the keyed record differs from the receive one.
     for (const std::string& ini : {HomeFile("K45MR.ini"), HomeFile("config/K45MR.ini")})
         std::ofstream(ini, std::ios::binary | std::ios::app) << "[Engineer Window]\r\nTx Freq=451000000\r\n";
@@ -295,6 +300,8 @@ TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKey
         EXPECT_LT(pot, keyed);
         EXPECT_LT(lines[keyed].atMs - lines[pot].atMs, Scaled(200)) << "PgUp and F7 within a fifth of a second";
         for (std::size_t i = pot; i < keyed; ++i) EXPECT_NE(lines[i].text, "AS") << "a poll between the keys";
+        // No record went twice: each was answered by its own acknowledgement.
+        for (std::size_t i = pot + 1; i < keyed; ++i) EXPECT_NE(lines[i].text, lines[i - 1].text) << i;
 
         const std::size_t balance = WaitLine(com1(), "BALANCE", keyed, 10000);
         lines = Received(com1());
@@ -318,6 +325,9 @@ TEST_F(ProductionOnTheBench, EngineerPgUpOnRxGainThenF7AgainstTheK45ResponderKey
         NoBox();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Manners, PgUpThenF7, ::testing::Values(&kK45Responder, &kTerseModem),
+                         [](const auto& info) { return info.param == &kK45Responder ? "K45Responder" : "TerseModem"; });
 
 // ---- F6 soon after F5 in Mod Balance
 
