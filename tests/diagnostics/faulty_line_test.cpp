@@ -102,7 +102,6 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
     enum class Timing {
         None,
         AfterLeft,  // record `added` written `arg` ms after the answer's last record reached the host
-        Before,     // a record before the answer, the answer behind it on the wire
         Inside,     // record `added` written with the first, right behind it on the wire
         OneRead,    // the struck window in one read, `arg` ms after the answer was written
     };
@@ -133,7 +132,6 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
         {"end pair again", ModemFault::EndPairAgain, 1, pair, 3, whole, Timing::AfterLeft, 5},
         {"closing record again", ModemFault::CloseAgain, 20, closed, 3, whole, Timing::AfterLeft, 5},
         {"lone acknowledgement in a pause", ModemFault::LoneAck, 250, closed, 3, whole, Timing::AfterLeft, 5},
-        {"lone acknowledgement before the reply", ModemFault::LoneAckBefore, 0, {"R8@0", "R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"}, 3, whole, Timing::Before},
         {"lone acknowledgement inside the reply", ModemFault::LoneAckInside, 0, {"R1@4000", "R8@0", "R1@4016", "R1@6000", "R9@0", "R8@0"}, 3, whole, Timing::Inside, 1},
         {"all replies in one read", ModemFault::OneRead, 250, whole, 3, whole, Timing::OneRead},
     };
@@ -155,10 +153,6 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
         switch (c.timing) {
         case Timing::None: break;
         case Timing::AfterLeft: EXPECT_EQ(w[c.added].writtenAtMs, ArrivedMs(w[4]) + c.arg); break;
-        case Timing::Before:
-            EXPECT_LE(w[0].writtenAtMs, w[1].writtenAtMs);
-            EXPECT_GE(w[1].startUs, w[0].endUs);
-            break;
         case Timing::Inside:
             // In the first record's write, or in the write right behind it.
             EXPECT_EQ(w[c.added].writtenAtMs, w[0].writtenAtMs);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "production/rssi_cal.h"
 #include "programming/radio_off.h"
 #include "radio/tune_math.h"
+#include "support/reply_placing.h"
 
 namespace k45::test {
 namespace {
@@ -83,6 +83,15 @@ SimulatedModem::DiagBlock SampleBlock(int value) {
     return b;
 }
 
+// A reply on the wire, up to its closing record: when its first record was written, when its
+// last write was off the wire.
+struct WireReply {
+    std::int64_t writtenMs = 0;
+    std::int64_t leftMs = 0;
+    std::int64_t closedMs = -1;  // its closing record was off the wire
+    bool intact = false;         // and passes its check
+};
+
 // A line the modem received and the reply it wrote for it.
 struct LineReply {
     std::string line;
@@ -106,7 +115,7 @@ protected:
 
     // ---- faults, armed at a moment the modem has taken every line written so far
 
-    void Arm(const ModemFault& f) { modem.addFault(f); }
+    void Arm(const ModemFault& f) { armed_.add(f); }
 
     // ---- the operator
 
@@ -189,30 +198,51 @@ protected:
     // ---- the wire
 
     // Every line the modem received with its reply. The modem answers in order and closes each
-    // reply with one type-8 record at address 0: the n-th closing record on the wire is the
-    // n-th answered line's.
+    // reply with one type-8 record at address 0: the n-th reply on the wire is the n-th answered
+    // line's, but for what a fault that repeats added.
     std::vector<LineReply> Replies() const {
-        struct Close {
-            std::int64_t arrivedMs;
-            bool intact;
-        };
-        std::vector<Close> closes;
+        const std::optional<Strike> strike = armed_.struck();
+        const std::optional<HeldRead> held = OneReadHold(strike, modem.taken, cable.wireLog(Direction::BtoA));
+        std::vector<WireReply> replies;
+        WireReply open;
+        int records = 0;
         for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
             std::istringstream lines(c.bytes);
-            for (std::string rec; std::getline(lines, rec, '\n');)
-                if (ClosesReply(rec)) closes.push_back({c.endUs / 1000, IntactRecord(rec).has_value()});
+            for (std::string rec; std::getline(lines, rec, '\n');) {
+                if (rec.size() < 2 || rec[0] != 'R' || (rec[1] == '8' && !ClosesReply(rec))) continue;
+                if (records++ == 0) open.writtenMs = c.writtenAtMs;
+                if (!ClosesReply(rec)) continue;
+                const std::int64_t arrived = held ? held->arrival(c, c.endUs / 1000) : c.endUs / 1000;
+                open.closedMs = c.endUs < 0 ? -1 : arrived;
+                open.leftMs = (c.endUs + 999) / 1000;
+                open.intact = IntactRecord(rec).has_value();
+                replies.push_back(open);
+                open = WireReply{};
+                records = 0;
+            }
         }
+        const std::vector<ReceivedLine>& took = modem.taken;
+        std::vector<ReplyTimes> times;
+        for (const WireReply& w : replies) times.push_back({w.writtenMs, w.leftMs});
+        const std::vector<int> owner = PlaceReplies(times, took, strike);
+        EXPECT_EQ(std::count(owner.begin(), owner.end(), kUnplaced), 0) << "replies the rig cannot place";
+        // The rest of a reply a lone acknowledgement split comes last and closes it: its close is
+        // the line's, even where the lone acknowledgement closed an end pair and the tune and
+        // panel tables take that as the close. Only the closing record counts here, and the
+        // modem's own close, the later one, is the stricter reading of when the unkey was heard.
+        std::vector<std::optional<WireReply>> of(took.size());
+        for (std::size_t j = 0; j < replies.size(); ++j)
+            if (owner[j] >= 0) of[static_cast<std::size_t>(owner[j])] = replies[j];
         std::vector<LineReply> r;
-        std::size_t next = 0;
-        for (const ReceivedLine& l : modem.received) {
+        for (std::size_t i = 0; i < took.size(); ++i) {
+            if (!took[i].reached) continue;
             LineReply lr;
-            lr.line = l.text;
-            lr.receivedMs = l.atMs;
-            if (l.answered && next < closes.size()) {
+            lr.line = took[i].text;
+            lr.receivedMs = took[i].atMs;
+            if (of[i]) {
                 lr.answered = true;
-                lr.intact = closes[next].intact;
-                if (closes[next].arrivedMs >= 0) lr.arrivedMs = closes[next].arrivedMs;
-                ++next;
+                lr.intact = of[i]->intact;
+                if (of[i]->closedMs >= 0) lr.arrivedMs = of[i]->closedMs;
             }
             r.push_back(lr);
         }
@@ -396,6 +426,7 @@ protected:
     std::vector<std::int64_t> keyingMs_;  // the operator keyed the radio (OK, or PgUp while keyed)
     std::vector<Capture> captures_;
     std::vector<std::size_t> oks_;  // readings shown before each level's OK
+    ArmedFaults armed_{modem};
 };
 
 // ---- one fault at each step, in every manner of modem
@@ -440,20 +471,6 @@ struct FaultRow {
     friend void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
 };
 
-std::string CamelCase(const std::string& words) {
-    std::string r;
-    bool up = true;
-    for (char c : words) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            up = true;
-            continue;
-        }
-        r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        up = false;
-    }
-    return r;
-}
-
 std::vector<FaultRow> Rows() {
     std::vector<FaultRow> rows;
     for (const Window w : {Window::PowerCal, Window::RssiCal}) {
@@ -466,6 +483,10 @@ std::vector<FaultRow> Rows() {
             for (const CalStep& s : steps) {
                 std::vector<LineFault> faults = LineFaults(responseMs);
                 if (s.data) faults.push_back({"data record garbled", ModemFault::GarbleData, 0});
+                // Every step's line is answered, so every repeat strikes it; but a bare
+                // acknowledgement has no end pair to send again and no inside.
+                for (const LineFault& f : RepeatFaults(responseMs))
+                    if (CanStrike(f.kind, AnswerOf(kModemManners[m], s.step))) faults.push_back(f);
                 for (const LineFault& f : faults)
                     rows.push_back({w, m, f, s,
                                     std::string(isPower ? "Power_" : "Rssi_") + kMannerNames[m] + "_" +
@@ -491,6 +512,7 @@ TEST_P(CalFaults, TheCalibrationGoesOnAndKeepsOnlyWhatTheModemAnswered) {
         RunRssiCal(arm);
         if (!HasFatalFailure()) ExpectRssiCalWent();
     }
+    EXPECT_EQ(modem.unmetFaults(), 0) << "the fault met no line";
     if (HasFailure()) std::cout << WireLog();
 }
 

@@ -2,17 +2,21 @@
 // primary port, the simulator's offline responder on the secondary port, the null-modem cable
 // between them, in virtual time. The responder leaves "POTGAIN" and "POTDEV" unanswered, so an
 // adjust key followed at once by F7 must not leave the keyed record's acknowledgement to the
-// adjust line.
+// adjust line; nor may a reply that comes again, a lone acknowledgement or replies gathered in
+// one read on the line back mislead the panel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/diag_rig.h"
 #include "production/eng_test.h"
 #include "production/panel_rig.h"
+#include "support/reply_placing.h"
 
 namespace k45::test {
 namespace {
@@ -170,6 +174,129 @@ const AdjustThenF7 kAdjustThenF7[] = {
 
 INSTANTIATE_TEST_SUITE_P(AdjustKeys, AdjustKeyThenF7, ::testing::ValuesIn(kAdjustThenF7),
                          [](const ::testing::TestParamInfo<AdjustThenF7>& i) { return std::string(i.param.name); });
+
+// ---- one line of the same keys, its reply repeated, a lone acknowledgement, or the replies
+// gathered into one read on the line back from the simulator.
+enum class Struck { AdjustLine, KeyedRecord, ReceiveRecord, EndTest };
+struct RepeatRow {
+    Struck line;
+    LineFault fault;
+    std::string name;
+    friend void PrintTo(const RepeatRow& r, std::ostream* os) { *os << r.name; }
+};
+
+std::vector<RepeatRow> RepeatRows() {
+    const std::pair<Struck, const char*> lines[] = {{Struck::AdjustLine, "AdjustLine"},
+                                                    {Struck::KeyedRecord, "KeyedRecord"},
+                                                    {Struck::ReceiveRecord, "ReceiveRecord"},
+                                                    {Struck::EndTest, "EndTest"}};
+    std::vector<RepeatRow> rows;
+    for (const auto& [line, lineName] : lines)
+        for (const LineFault& f : RepeatFaults(TestPanelDialogue::kResponseMs)) {
+            // The simulator leaves the adjust line unanswered: only a lone acknowledgement strikes
+            // it. It answers the others with the end pair, which every repeat strikes.
+            if (line == Struck::AdjustLine && f.kind != ModemFault::LoneAck) continue;
+            rows.push_back({line, f, lineName + CamelCase(f.name)});
+        }
+    return rows;
+}
+
+class RepeatOnTheLine : public EngPanelOnSimulator, public ::testing::WithParamInterface<RepeatRow> {
+protected:
+    RepeatOnTheLine() {
+        farEnd.holdVia(cable, Direction::BtoA);
+        EXPECT_TRUE(primary->RegisterForSRecord(&count, false));
+        count.before = [this] {
+            if (closing && closedAfter < 0 && !dlg.loaded()) closedAfter = count.handled;
+        };
+    }
+    ~RepeatOnTheLine() override { primary->DeRegisterForAll(&count); }
+    void Arm(std::function<bool(const std::string&)> matches) {
+        const RepeatRow& r = GetParam();
+        farEnd.arm({r.fault.kind, std::move(matches), 1, r.fault.arg});
+    }
+    // The place among the records the port handed over of the closing record of the first end
+    // pair the simulator wrote at or after `fromMs`.
+    std::optional<int> EndPairClosedAt(std::int64_t fromMs) const {
+        bool end = false;
+        int place = 0;
+        for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
+            if (c.injected) continue;
+            for (const std::string& rec : SplitLines(c.bytes)) {
+                if (rec.size() < 2 || rec[0] != 'R' || !IntactRecord(rec)) continue;
+                if (c.writtenAtMs >= fromMs && rec[1] == '9') end = true;
+                else if (end && ClosesReply(rec)) return place;
+                ++place;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The records the primary port handed over (it is registered before the panel), so the
+    // moment the window went is known to the record.
+    RecordCounter count;
+    bool closing = false;
+    int closedAfter = -1;  // the records handed over when the window was found gone
+};
+
+// PgUp on Rx gain and F7 at once, F6, Close, each step awaited: the radio keys and balances, is
+// told to receive and ends its test with no box, after at most one resend of any line, nothing
+// keying it after the receive record, and the window goes only once the "T0"'s own end pair came.
+TEST_P(RepeatOnTheLine, TheKeysGoOnAsWithoutIt) {
+    const RepeatRow& r = GetParam();
+    Open();
+    dlg.AdjustSelectChanged(AdjustValue::RxGain);
+    if (r.line == Struck::AdjustLine) Arm([](const std::string& l) { return l.rfind("POTGAIN", 0) == 0; });
+    dlg.KeyDown({KeyCode::PageUp});
+    // The receive record F6 will send: the record as it stands, with the new gain.
+    const std::string receiveLine = RecordLine();
+    if (r.line == Struck::KeyedRecord)
+        Arm([receiveLine](const std::string& l) { return l.rfind("T1", 0) == 0 && l != receiveLine; });
+    if (r.line == Struck::ReceiveRecord) Arm([receiveLine](const std::string& l) { return l == receiveLine; });
+    if (r.line == Struck::EndTest) Arm([](const std::string& l) { return l == "T0"; });
+    dlg.KeyDown({KeyCode::F7});
+    const std::int64_t keyedAt = sched.nowMs();
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    sched.advance(1500);
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    dlg.KeyDown({KeyCode::F6});
+    const std::size_t receivedFrom = Sent().size() - 1;
+    EXPECT_EQ(Sent().back().text, receiveLine);
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    // A copy of the receive record's reply has come and gone.
+    sched.advance(1500);
+    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+    closing = true;
+    dlg.CloseButton();
+    ASSERT_FALSE(Sent("T0").empty());
+    const std::int64_t endTestAt = Sent("T0").front().atMs;
+    ASSERT_TRUE(sched.advanceUntil([&] { return !dlg.loaded(); }, 3000)) << "the window closes";
+    if (closedAfter < 0) closedAfter = count.handled;
+    sched.advance(1500);
+
+    EXPECT_TRUE(farEnd.struck());
+    EXPECT_THAT(BoxTexts(), ::testing::IsEmpty());
+    const std::vector<Line> balance = Sent("BALANCE");
+    ASSERT_EQ(balance.size(), 1u);
+    EXPECT_EQ(balance[0].text, "BALANCE08");
+    EXPECT_EQ(balance[0].atMs - keyedAt, 1000);
+    const std::vector<Line> all = Sent();
+    for (std::size_t i = 2; i < all.size(); ++i)
+        EXPECT_FALSE(all[i].text == all[i - 1].text && all[i].text == all[i - 2].text)
+            << all[i].text << " at " << all[i].atMs << " is the third copy";
+    for (std::size_t i = receivedFrom + 1; i < all.size(); ++i)
+        EXPECT_FALSE(all[i].text.rfind("BALANCE", 0) == 0 ||
+                     (all[i].text.rfind("T1", 0) == 0 && all[i].text != receiveLine))
+            << all[i].text << " at " << all[i].atMs << " keys the radio after the receive record";
+    const std::optional<int> ownEnd = EndPairClosedAt(endTestAt);
+    ASSERT_TRUE(ownEnd.has_value()) << "the simulator answered no \"T0\"";
+    EXPECT_LT(*ownEnd, closedAfter) << "the window closed before the \"T0\"'s own end pair was handed over";
+    EXPECT_LE(Sent("T0").size(), 2u);
+    EXPECT_EQ(sim.state().testState, SimTestState::Offline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, RepeatOnTheLine, ::testing::ValuesIn(RepeatRows()),
+                         [](const ::testing::TestParamInfo<RepeatRow>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace k45::test

@@ -17,6 +17,7 @@
 #include "production/user_test.h"
 #include "programming/mem_read.h"
 #include "programming/radio_off.h"
+#include "support/reply_placing.h"
 
 namespace k45::test {
 namespace {
@@ -83,6 +84,7 @@ struct Fate {
     bool answered = false;
     bool closes = false;  // its reply ends in a readable acknowledgement at address 0
     std::int64_t fromMs = -1, toMs = -1;
+    int closePlace = -1;  // that acknowledgement's place among the records the port handed over
     bool AckedWithin(const Write& w, int ms) const { return answered && closes && toMs <= w.atMs + ms; }
     bool AckedBy(std::int64_t t) const { return answered && closes && toMs <= t; }
 };
@@ -113,6 +115,8 @@ constexpr int kResponseMs = TestPanelDialogue::kResponseMs;
 class PanelFaultRig : public PanelRig {
 public:
     PanelFaultRig() {
+        EXPECT_TRUE(port->RegisterForSRecord(&counter_, false));
+        counter_.before = [this] { Observe(); };
         ctx.state.dialogs = &boxes;
         boxes.answerAllBoxes(MsgAnswer::OK);
         boxes.onBox = [this](const std::string& text) {
@@ -136,6 +140,7 @@ public:
         ctx.state.engineerFrequencies.txFrequency = 450000000;
         ctx.state.engineerFrequencies.rxFrequency = 455000000;
     }
+    ~PanelFaultRig() override { port->DeRegisterForAll(&counter_); }
 
     TestPanelDialogue& Dlg() {
         switch (panel_) {
@@ -196,6 +201,7 @@ public:
         Observe();
     }
     void Close() {
+        closeAsked_ = true;
         Note(Action::Unkeys, "Close");
         Dlg().CloseButton();
         Observe();
@@ -207,8 +213,7 @@ public:
     }
     void AddFault(const ModemFault& f) {
         Observe();
-        modem.addFault(f);
-        injected_.push_back(f);
+        injected_.add(f);
     }
     void ClearFaults() { modem.clearFaults(); }
     int LinesOfStepSince(ModemStep step, std::int64_t fromMs) {
@@ -233,6 +238,7 @@ public:
 
     // ---- the wire
     void Observe() {
+        if (closeAsked_ && closedAfter_ < 0 && !Dlg().loaded()) closedAfter_ = counter_.handled;
         const auto& log = cable.wireLog(Direction::AtoB);
         for (; logSeen_ < log.size(); ++logSeen_) {
             const WireChunk& c = log[logSeen_];
@@ -248,13 +254,21 @@ public:
     struct Record {
         std::string text;
         std::int64_t atMs;
+        std::int64_t writtenMs = 0;
+        std::int64_t leftMs = 0;  // the write it came in was off the wire
+        // Its place among the records the port handed over (-1: garbled, not handed over).
+        int place = -1;
     };
     std::vector<std::vector<Record>> WireAnswers() const {
+        const std::optional<HeldRead> held =
+            OneReadHold(injected_.struck(), modem.taken, cable.wireLog(Direction::BtoA));
         std::vector<std::vector<Record>> out;
         std::vector<Record> cur;
+        int handed = 0;
         for (const WireChunk& c : cable.wireLog(Direction::BtoA)) {
             if (c.injected || c.endUs < 0) continue;
-            const std::int64_t at = (c.endUs + 999) / 1000;
+            const std::int64_t left = (c.endUs + 999) / 1000;
+            const std::int64_t at = held ? held->arrival(c, left) : left;
             std::size_t from = 0;
             while (from < c.bytes.size()) {
                 std::size_t end = c.bytes.find_first_of("\r\n", from);
@@ -262,7 +276,7 @@ public:
                 const std::string line = c.bytes.substr(from, end - from);
                 from = end + 1;
                 if (line.size() < 2 || line[0] != 'R') continue;
-                cur.push_back({line, at});
+                cur.push_back({line, at, c.writtenAtMs, left, IntactRecord(line) ? handed++ : -1});
                 if (ClosesReply(line)) {
                     out.push_back(cur);
                     cur.clear();
@@ -294,14 +308,28 @@ public:
             if (took[i].answered) answered.push_back(i);
         }
         const auto replies = WireAnswers();
-        EXPECT_EQ(replies.size(), answered.size()) << "replies on the wire against lines answered";
-        for (std::size_t k = 0; k < std::min(replies.size(), answered.size()); ++k) {
-            Fate& f = fates[answered[k]];
+        std::vector<ReplyTimes> times;
+        for (const auto& r : replies) times.push_back({r.front().writtenMs, r.back().leftMs});
+        const std::vector<int> owner = PlaceReplies(times, took, injected_.struck());
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            if (owner[k] == kUnplaced)
+                ADD_FAILURE() << "a reply on the wire the rig cannot place, at " << replies[k].back().atMs;
+            if (owner[k] < 0) continue;
+            Fate& f = fates[static_cast<std::size_t>(owner[k])];
+            // A lone acknowledgement inside the reply closes its first part: the line's reply
+            // runs from that part's first record to the close of the rest (the checks read only
+            // those times and the close). But right behind the end record it closes the end pair
+            // as far as anyone can tell, and the end record was the line's own: the modem's close
+            // that follows is a close again.
+            if (f.answered && replies[k - 1].size() == 2 && StartsWith(replies[k - 1].front().text, "R9")) continue;
+            if (!f.answered) f.fromMs = replies[k].front().atMs;
             f.answered = true;
-            f.fromMs = replies[k].front().atMs;
             f.toMs = replies[k].back().atMs;
             f.closes = ClosesReply(replies[k].back().text) && IntactRecord(replies[k].back().text);
+            f.closePlace = replies[k].back().place;
         }
+        for (std::size_t i : answered)
+            EXPECT_TRUE(fates[i].answered) << "line " << i << " answered, but no reply on the wire is its";
         return fates;
     }
 
@@ -355,6 +383,18 @@ public:
             if (notOff) {
                 EXPECT_FALSE(confirmed) << "a \"T0\" was acknowledged";
             }
+        }
+        // A window gone without a word after Close says its end test was acknowledged: the close
+        // of a "T0"'s own reply was handed over before it went.
+        const bool toldUnanswered =
+            std::any_of(told_.begin(), told_.end(), [](const Told& t) { return t.text == kEndTestText; });
+        if (closedAfter_ >= 0 && !toldUnanswered) {
+            bool confirmed = false;
+            for (std::size_t i = closePos; i < writes_.size(); ++i)
+                confirmed = confirmed || (writes_[i].text == "T0" && fates[i].answered && fates[i].closes &&
+                                          fates[i].closePlace >= 0 && fates[i].closePlace < closedAfter_);
+            EXPECT_TRUE(confirmed) << "the window went after " << closedAfter_
+                                   << " records, before the own acknowledgement of a \"T0\"";
         }
         // A "T0" before the operator's Close is an unkey after a record given up.
         for (std::size_t i = 0; i < closePos && i < writes_.size(); ++i) {
@@ -490,7 +530,10 @@ public:
 
     Panel panel_ = Panel::Production;
     std::optional<LineFault> fault_;
-    std::vector<ModemFault> injected_;
+    RecordCounter counter_;
+    bool closeAsked_ = false;
+    int closedAfter_ = -1;  // the records handed over when the window was found gone after Close
+    ArmedFaults injected_{modem};
     std::size_t logSeen_ = 0;
     std::vector<Write> writes_;
     std::vector<Action> actions_;
@@ -533,11 +576,12 @@ struct Row {
 std::string RowText(const Row& r);
 void PrintTo(const Row& r, std::ostream* os) { *os << RowText(r); }
 
-// No fault, then each single fault a bench sees.
+// No fault, then each single fault a bench sees, then the repeats.
 const std::vector<std::optional<LineFault>>& RowFaults() {
     static const std::vector<std::optional<LineFault>> faults = [] {
         std::vector<std::optional<LineFault>> f{std::nullopt};
         for (const LineFault& l : LineFaults(kResponseMs)) f.emplace_back(l);
+        for (const LineFault& l : RepeatFaults(kResponseMs)) f.emplace_back(l);
         return f;
     }();
     return faults;
@@ -552,7 +596,7 @@ std::string FaultName(const std::optional<LineFault>& f) {
     case ModemFault::GarbleEnd: return "EndGarbled";
     case ModemFault::Late: return f->arg < kResponseMs ? "LateWithinTimeOut" : "LatePastTimeOut";
     case ModemFault::StrayStatus: return "StrayStatus";
-    default: return "Fault" + std::to_string(static_cast<int>(f->kind));
+    default: return CamelCase(f->name);
     }
 }
 
@@ -583,8 +627,13 @@ std::vector<Row> AllRows() {
         steps.insert(steps.end(), extra.begin(), extra.end());
         for (const StepRow& s : steps)
             for (int m = 0; m < static_cast<int>(std::size(kModemManners)); ++m)
-                for (int f = 0; f < static_cast<int>(RowFaults().size()); ++f)
+                for (int f = 0; f < static_cast<int>(RowFaults().size()); ++f) {
+                    const auto& fault = RowFaults()[static_cast<std::size_t>(f)];
+                    if (fault && IsRepeatFault(fault->kind) &&
+                        !CanStrike(fault->kind, AnswerOf(kModemManners[m], s.modemStep)))
+                        continue;
                     for (const bool hurried : {true, false}) rows.push_back({p, s, m, f, hurried});
+                }
     }
     return rows;
 }
@@ -755,6 +804,62 @@ INSTANTIATE_TEST_SUITE_P(
         PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
                 "POTDEV"}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// ---- from a bench: on the engineer panel against a modem that answers with bare
+// acknowledgements and leaves "POTGAIN" unanswered, PgUp on Rx gain and F7 in the same moment.
+// Every unkey goes once and is confirmed by its own reply; F7 keys once that unkey is confirmed,
+// its record is acknowledged and "BALANCE08" follows a second later; nothing is told.
+TEST_F(PanelFaults, PgUpOnRxGainAndF7AtOnceOnABareAcknowledgementModemKeysAndBalances) {
+    modem.answerAs(kTerseModem);
+    Open(Panel::Engineer);
+    Dlg().AdjustSelectChanged(AdjustValue::RxGain);
+    ASSERT_TRUE(Settle());
+    Observe();
+    const std::size_t from = writes_.size();
+    Press(KeyCode::PageUp);
+    Press(KeyCode::F7);
+    Run(2500);
+    const std::vector<Fate> fates = Fates();
+    ASSERT_EQ(fates.size(), writes_.size());
+    ASSERT_EQ(WritesOf("POTGAIN").size(), 1u);
+    std::optional<std::size_t> keyed;
+    std::vector<std::size_t> unkeys;
+    for (std::size_t i = from; i < writes_.size(); ++i) {
+        const Write& w = writes_[i];
+        if (IsTune(w.text) && w.keyed && !keyed) keyed = i;
+        if ((IsTune(w.text) && !w.keyed) || w.text == "T0") unkeys.push_back(i);
+    }
+    for (const std::size_t u : unkeys) {
+        EXPECT_EQ(std::count_if(writes_.begin() + static_cast<std::ptrdiff_t>(from), writes_.end(),
+                                [&](const Write& w) { return w.text == writes_[u].text; }),
+                  1)
+            << writes_[u].text << " at " << writes_[u].atMs << " went again";
+        EXPECT_TRUE(fates[u].answered && fates[u].closes) << "the unkey at " << writes_[u].atMs << " is unanswered";
+    }
+    ASSERT_TRUE(keyed.has_value()) << "F7 keyed nothing";
+    EXPECT_EQ(std::count_if(writes_.begin() + static_cast<std::ptrdiff_t>(from), writes_.end(),
+                            [](const Write& w) { return IsTune(w.text) && w.keyed; }),
+              1);
+    for (const std::size_t u : unkeys)
+        if (u < *keyed) {
+            EXPECT_TRUE(fates[u].AckedBy(writes_[*keyed].atMs))
+                << "keyed at " << writes_[*keyed].atMs << " before the unkey's own reply";
+        }
+    EXPECT_TRUE(fates[*keyed].AckedWithin(writes_[*keyed], kResponseMs)) << "the keyed record is acknowledged";
+    const std::vector<Write> balance = WritesOf("BALANCE");
+    ASSERT_EQ(balance.size(), 1u);
+    EXPECT_EQ(balance[0].text, "BALANCE08");
+    EXPECT_NEAR(static_cast<double>(balance[0].atMs - writes_[*keyed].atMs), kTxModeDelayMs, 50);
+    EXPECT_TRUE(told_.empty()) << told_.front().text;
+    ASSERT_TRUE(Settle());
+    Press(KeyCode::F6);
+    ASSERT_TRUE(Settle());
+    Close();
+    EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 1000));
+    EXPECT_TRUE(told_.empty()) << told_.front().text;
+    Run(1000);
+    CheckWire();
+}
 
 // The memory read window's "DA", which the K45 responder leaves unanswered, shifts nothing on
 // the port: F7 keys and balances, and every reading the panel shows is the reply to its own

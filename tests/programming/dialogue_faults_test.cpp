@@ -120,7 +120,6 @@ enum class Fault {
     EndPairAgain,    // its end record and acknowledgement again
     CloseAgain,      // its closing record alone again
     LoneAckInPause,  // a lone acknowledgement a quarter of a response time after it
-    LoneAckBefore,   // a lone acknowledgement as the line comes, before the reply
     LoneAckInside,   // a lone acknowledgement between the reply's first and second records
     OneRead,         // everything the modem writes in half a response time after the line, in one read
 };
@@ -128,7 +127,7 @@ constexpr Fault kFaults[] = {Fault::LineLost,        Fault::ReplyLost,     Fault
                              Fault::LateAfterGiveUp, Fault::AckGarbled,    Fault::EndGarbled,    Fault::DataGarbled,
                              Fault::StrayStatus,     Fault::DeviceLost,    Fault::AgainAtOnce,   Fault::AgainBehind1,
                              Fault::AgainBehind10,   Fault::AgainLater700, Fault::EndPairAgain,  Fault::CloseAgain,
-                             Fault::LoneAckInPause,  Fault::LoneAckBefore, Fault::LoneAckInside, Fault::OneRead};
+                             Fault::LoneAckInPause,  Fault::LoneAckInside, Fault::OneRead};
 
 // Each repeat fault as the fakes list it: its kind and argument are taken from there.
 struct Repeat {
@@ -143,7 +142,6 @@ constexpr Repeat kRepeats[] = {
     {Fault::EndPairAgain, "end pair again"},
     {Fault::CloseAgain, "closing record again"},
     {Fault::LoneAckInPause, "lone acknowledgement in a pause"},
-    {Fault::LoneAckBefore, "lone acknowledgement before the reply"},
     {Fault::LoneAckInside, "lone acknowledgement inside the reply"},
     {Fault::OneRead, "all replies in one read"},
 };
@@ -177,7 +175,6 @@ const char* NameOf(Fault f) {
     case Fault::EndPairAgain: return "end_pair_again";
     case Fault::CloseAgain: return "closing_record_again";
     case Fault::LoneAckInPause: return "lone_acknowledgement_in_a_pause";
-    case Fault::LoneAckBefore: return "lone_acknowledgement_before_the_reply";
     case Fault::LoneAckInside: return "lone_acknowledgement_inside_the_reply";
     case Fault::OneRead: return "all_replies_in_one_read";
     }

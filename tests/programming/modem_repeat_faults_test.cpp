@@ -28,7 +28,6 @@ enum class Placement {
     None,       // nothing added
     AfterLeft,  // written `arg` ms after the answer's last byte reached the host
     AfterLine,  // written `arg` ms after the line reached the modem (no answer)
-    Before,     // written as the line came, the answer behind it on the wire
     Inside,     // written with the first record, right behind it on the wire
     OneRead,    // everything in one read, `arg` ms after the line came
     OwnRead,    // one chunk: written `arg` ms after the answer's own chunk was read
@@ -106,7 +105,6 @@ TEST_F(ModemRepeats, EachFaultAddsItsRecordsWhereAndWhenItSays) {
         {"closing value again", K::CloseAgain, 20, "CSWITCH", {"V", "V"}, P::AfterLeft, 1},
         {"lone acknowledgement in a pause", K::LoneAck, kResponseMs / 4, "CSWITCH", {"V", "A"}, P::AfterLeft, 1},
         {"lone acknowledgement for an unanswered line", K::LoneAck, kResponseMs / 4, "POTGAIN10", {"A"}, P::AfterLine, 0, nullptr, kK45Responder},
-        {"lone acknowledgement before the reply", K::LoneAckBefore, 0, "AS", {"A", "D1", "D2", "D3", "E", "A"}, P::Before, 0},
         {"lone acknowledgement inside the reply", K::LoneAckInside, 0, "AS", {"D1", "A", "D2", "D3", "E", "A"}, P::Inside, 1},
         {"lone acknowledgement inside the end pair", K::LoneAckInside, 0, "AR", {"E", "A", "A"}, P::Inside, 1},
         {"nothing inside a one-record reply", K::LoneAckInside, 0, "CSWITCH", {"V"}, P::None},
@@ -137,11 +135,6 @@ TEST_F(ModemRepeats, EachFaultAddsItsRecordsWhereAndWhenItSays) {
         case P::None: break;
         case P::AfterLeft: EXPECT_EQ(w[c.added].writtenAtMs, ArrivedMs(w[c.added - 1]) + c.arg); break;
         case P::AfterLine: EXPECT_EQ(w[0].writtenAtMs, lineAt + c.arg); break;
-        case P::Before:
-            EXPECT_EQ(w[0].writtenAtMs, lineAt);
-            EXPECT_EQ(w[1].writtenAtMs, lineAt + modem.replyDelayMs);
-            EXPECT_GE(w[1].startUs, w[0].endUs);
-            break;
         case P::Inside:
             EXPECT_EQ(w[c.added].writtenAtMs, w[c.added - 1].writtenAtMs);
             EXPECT_EQ(w[c.added].startUs, w[c.added - 1].endUs);

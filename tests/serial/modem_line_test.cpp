@@ -511,7 +511,9 @@ TEST(ModemLine, AReplyThatComesAgainIsNeverTheNextLinesAnswer) {
             r.Send(c.next, r.Tag(r.a, 2), Awaited());
             for (const ReplyPart& p : r.Behind(c.again, gapMs)) {
                 EXPECT_NE(p.tag, r.Tag(r.a, 2));
-                if (p.kind == ReplyPart::Kind::Data || p.kind == ReplyPart::Kind::End) EXPECT_EQ(p.alsoFor, r.Tag(r.a, 2));
+                if (p.kind == ReplyPart::Kind::Data || p.kind == ReplyPart::Kind::End) {
+                    EXPECT_EQ(p.alsoFor, r.Tag(r.a, 2));
+                }
             }
             const auto own = r.Behind(c.own, 6);
             ASSERT_FALSE(own.empty());
@@ -592,7 +594,9 @@ TEST(ModemLine, DataBeyondTheMemoryDumpedBeginsNoReply) {
     for (int a = 0; a < 768; a += 16) {
         last = r.Take(Data(a, 16));
         ASSERT_EQ(last.tag, r.Tag(r.a, 1)) << a;
-        if (a == 752) EXPECT_EQ(r.Take(Data(760, 16)).tag, ReplyTag{});
+        if (a == 752) {
+            EXPECT_EQ(r.Take(Data(760, 16)).tag, ReplyTag{});
+        }
     }
     EXPECT_EQ(last.byteCount, 768);
     EXPECT_EQ(r.Take(End()).tag, r.Tag(r.a, 1));

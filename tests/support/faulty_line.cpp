@@ -11,17 +11,14 @@ bool IsRecordFault(ModemFault::Kind kind) {
            kind == ModemFault::StrayStatus;
 }
 
-// Faults that repeat the answer, or a part of it, once it has left.
-bool IsRepeatFault(ModemFault::Kind kind) {
+// Faults that write what they add once the answer has left.
+bool AddsAfterTheAnswer(ModemFault::Kind kind) {
     return kind == ModemFault::Twice || kind == ModemFault::EndPairAgain || kind == ModemFault::CloseAgain ||
            kind == ModemFault::LoneAck;
 }
 
-// Faults that strike only once they added bytes or held them.
-bool StrikesWhenItActs(ModemFault::Kind kind) {
-    return IsRecordFault(kind) || IsRepeatFault(kind) || kind == ModemFault::LoneAckBefore ||
-           kind == ModemFault::LoneAckInside || kind == ModemFault::OneRead;
-}
+// Faults that strike only once they spoilt, added or held bytes.
+bool StrikesWhenItActs(ModemFault::Kind kind) { return IsRecordFault(kind) || IsRepeatFault(kind); }
 
 bool IsRecord(const std::string& line) {
     return line.size() >= 2 && line[0] == 'R' && line[1] >= '0' && line[1] <= '9';
@@ -88,7 +85,7 @@ std::string FaultyLineDevice::readInput() {
             spoilPartial_.clear();
             const std::int64_t now = sched_.nowMs();
             std::weak_ptr<bool> alive = alive_;
-            if (!lost && IsRepeatFault(fault_.kind)) {
+            if (!lost && AddsAfterTheAnswer(fault_.kind)) {
                 collecting_ = true;
                 answer_.clear();
                 lineAtMs_ = now;
@@ -97,9 +94,6 @@ std::string FaultyLineDevice::readInput() {
                 sched_.callAt(now, [this, alive, generation] {
                     if (!alive.expired()) AnswerLeft(generation);
                 });
-            } else if (!lost && fault_.kind == ModemFault::LoneAckBefore) {
-                // Before the far end has the line, so before its answer.
-                if (inner_.isOpen() && inner_.write(AckRecord() + kCrLf, nullptr)) struck_ = true;
             } else if (!lost && fault_.kind == ModemFault::OneRead && cable_) {
                 windowEndMs_ = releaseAtMs_ = now + fault_.arg;
                 if (!stalled_) cable_->stall(towardHost_, true);

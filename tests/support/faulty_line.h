@@ -20,7 +20,6 @@
 //   CloseAgain    its closing record alone again, `arg` ms after it has left
 //   LoneAck       a lone R8 at 0 `arg` ms after the answer has left; on a line left unanswered,
 //                 `arg` ms after the line came
-//   LoneAckBefore a lone R8 at 0 as soon as the line came, before the answer
 //   LoneAckInside a lone R8 at 0 between the answer's first and second records (strikes only an
 //                 answer of two records or more)
 //   OneRead       what the far end writes from the line's arrival until `arg` ms later reaches the

@@ -96,21 +96,6 @@ int SimulatedModem::unmetFaults() const {
 
 namespace {
 
-// The kinds that add to an answer or gather it strike only when they changed what went on the
-// wire; the others strike the line they are chosen for.
-bool StrikesWhenChosen(ModemFault::Kind kind) {
-    switch (kind) {
-    case ModemFault::Twice:
-    case ModemFault::EndPairAgain:
-    case ModemFault::CloseAgain:
-    case ModemFault::LoneAck:
-    case ModemFault::LoneAckBefore:
-    case ModemFault::LoneAckInside:
-    case ModemFault::OneRead: return false;
-    default: return true;
-    }
-}
-
 bool IsRecord(const std::string& piece) {
     return piece.size() >= 2 && piece[0] == 'R' && std::isdigit(static_cast<unsigned char>(piece[1]));
 }
@@ -127,7 +112,9 @@ std::vector<ModemFault> SimulatedModem::faultsFor(ModemStep step) {
         ++f.applied;
         active.push_back(f.fault);
         nowMet_.push_back(f.met);
-        if (StrikesWhenChosen(f.fault.kind)) *f.met = true;
+        // A repeat strikes only once it changed what went on the wire; the others strike the line
+        // they are chosen for.
+        if (!IsRepeatFault(f.fault.kind)) *f.met = true;
         if (f.fault.kind == ModemFault::Reset) restarted = true;
     }
     return active;
@@ -156,6 +143,20 @@ std::string Garbled(const std::string& record) {
 }
 
 std::string StrayStatusRecord() { return "R80203FA"; }
+
+std::string CamelCase(const std::string& words) {
+    std::string r;
+    bool up = true;
+    for (char c : words) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            up = true;
+            continue;
+        }
+        r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        up = false;
+    }
+    return r;
+}
 
 std::optional<std::vector<int>> IntactRecord(const std::string& record) {
     std::size_t end = record.find_first_of("\r\n");
@@ -280,11 +281,6 @@ void SimulatedModem::handleLine(const std::string& line) {
         for (std::size_t i = 0; i < now_.size(); ++i)
             if (now_[i].kind == ModemFault::OneRead) oneReadMet_ = nowMet_[i];
         holdDelivery(oneReadUntilMs_);
-    }
-    if (now(ModemFault::LoneAckBefore)) {
-        // Its answer waits behind it.
-        busyUntilMs_ = writeFrom({AckRecord() + kCrLf}, std::max(sched_.nowMs(), busyUntilMs_)).lastWriteMs;
-        strike(ModemFault::LoneAckBefore);
     }
     respond(line, known, step, wasRestarted);
     const ModemFault* lone = now(ModemFault::LoneAck);

@@ -96,7 +96,6 @@ struct ModemFault {
                                // alone again, `arg` ms after it has left
         LoneAck,               // a lone R8 at 0 `arg` ms after the answer has left; on a line left
                                // unanswered, `arg` ms after the line came
-        LoneAckBefore,         // a lone R8 at 0 as soon as the line came; the answer follows behind it
         LoneAckInside,         // a lone R8 at 0 between the answer's first and second records (strikes
                                // only an answer of two records or more)
         OneRead,               // what is written from the line's arrival until `arg` ms later reaches the
@@ -161,7 +160,9 @@ inline std::vector<LineFault> LineFaults(int responseMs) {
 }
 
 // The same answer, or a part of it, coming again, a lone acknowledgement, replies run together in
-// one read: what a modem that repeats itself or a line that gathers bytes gives the reader.
+// one read: what a modem that repeats itself or a line that gathers bytes gives the reader. A lone
+// acknowledgement the instant the line came is none of them: no reader could tell it from the
+// modem's own quick answer to that line.
 inline std::vector<LineFault> RepeatFaults(int responseMs) {
     return {
         {"whole reply again at once", ModemFault::Twice, 0},
@@ -171,11 +172,28 @@ inline std::vector<LineFault> RepeatFaults(int responseMs) {
         {"end pair again", ModemFault::EndPairAgain, 1},
         {"closing record again", ModemFault::CloseAgain, 20},
         {"lone acknowledgement in a pause", ModemFault::LoneAck, responseMs / 4},
-        {"lone acknowledgement before the reply", ModemFault::LoneAckBefore, 0},
         {"lone acknowledgement inside the reply", ModemFault::LoneAckInside, 0},
         {"all replies in one read", ModemFault::OneRead, responseMs / 2},
     };
 }
+
+// The kinds RepeatFaults lists: they add to an answer or gather it, and strike a line only when
+// that changed what went on the wire.
+inline bool IsRepeatFault(ModemFault::Kind kind) {
+    switch (kind) {
+    case ModemFault::Twice:
+    case ModemFault::EndPairAgain:
+    case ModemFault::CloseAgain:
+    case ModemFault::LoneAck:
+    case ModemFault::LoneAckInside:
+    case ModemFault::OneRead: return true;
+    default: return false;
+    }
+}
+
+// Words, such as a fault's name, as a part of a test's name: each word capitalised, blanks and
+// signs left out ("end pair again": "EndPairAgain").
+std::string CamelCase(const std::string& words);
 
 // One way of answering: the acknowledgement, where the block's data stands and its records by size
 // (empty: the form's own split).

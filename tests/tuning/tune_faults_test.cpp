@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "programming/radio_off.h"
+#include "support/reply_placing.h"
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_run.h"
 #include "tuning/tune_test_samples.h"
@@ -46,7 +46,9 @@ struct Moment {
 
 struct WireRecord {
     std::string text;
-    std::int64_t arrivedMs = 0;  // its last character was off the wire
+    std::int64_t arrivedMs = 0;  // its last character was off the wire (and the host could read it)
+    std::int64_t writtenMs = 0;  // the modem wrote it
+    std::int64_t leftMs = 0;     // the write it came in, its line end too, was off the wire
     int handled = -1;            // its place among the records the port handed over; -1: garbled
 };
 
@@ -113,17 +115,6 @@ std::string Dump(const Wire& wire) {
 struct Shown {
     std::string text;
     Moment at;
-};
-
-// Counts the modem's records as the port hands them over, before the window gets each (it is
-// registered first), and lets the rig look at the window between two of them.
-struct RecordCounter : CommForm {
-    int handled = 0;
-    std::function<void()> before;
-    void RxSRecordData(std::int16_t) override {
-        if (before) before();
-        ++handled;
-    }
 };
 
 // Message boxes with the moment each was shown; every question is answered No.
@@ -319,7 +310,7 @@ protected:
 
     // The fault on the `after`-th next line of `step` (from 0).
     void Inject(ModemFault::Kind kind, int arg, ModemStep step, int after, int times = 1) {
-        modem.addFault({kind, step, arg, times, after});
+        injected.add({kind, step, arg, times, after});
     }
 
     // The operator acts.
@@ -374,6 +365,8 @@ protected:
             wire[i].reached = taken[i].reached;
             answers[i] = taken[i].answered;
         }
+        const std::optional<Strike> strike = injected.struck();
+        const std::optional<HeldRead> held = OneReadHold(strike, taken, cable.wireLog(Direction::BtoA));
         // The modem's answers in the order it sent them: each closes with its record at address 0
         // (a status at another address belongs to none). The port hands over every intact record,
         // in order.
@@ -389,15 +382,16 @@ protected:
                 std::size_t end = c.bytes.find("\r\n", from);
                 if (end == std::string::npos) end = c.bytes.size();
                 const std::string rec = c.bytes.substr(from, end - from);
-                const auto arrived = static_cast<std::int64_t>(
+                auto arrived = static_cast<std::int64_t>(
                     std::ceil((static_cast<double>(c.startUs) + static_cast<double>(end) * byteUs) / 1000.0));
+                if (held) arrived = held->arrival(c, arrived);
                 from = end + 2;
                 if (rec.size() < 6 || rec[0] != 'R') continue;
                 const auto body = IntactRecord(rec);
                 const int place = body ? handled++ : -1;
                 const bool closing = ClosesReply(rec);
                 if (rec[1] == '8' && !closing) continue;
-                open.records.push_back({rec, arrived, place});
+                open.records.push_back({rec, arrived, c.writtenAtMs, (c.endUs + 999) / 1000, place});
                 if (rec[1] == '1') {
                     open.dataIntact = open.dataIntact && body.has_value();
                     if (body)
@@ -414,10 +408,33 @@ protected:
             }
         }
         EXPECT_EQ(handled, counter.handled) << "records on the wire and records the port handed over";
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            if (answers[i] && next < sent.size()) wire[i].answer = sent[next++];
-        EXPECT_EQ(next, sent.size()) << "answers the rig cannot place\n" << Dump(wire);
+        std::vector<ReplyTimes> times;
+        for (const WireAnswer& a : sent) times.push_back({a.records.front().writtenMs, a.records.back().leftMs});
+        const std::vector<int> owner = PlaceReplies(times, taken, strike);
+        for (std::size_t j = 0; j < sent.size(); ++j) {
+            if (owner[j] < 0 || static_cast<std::size_t>(owner[j]) >= wire.size()) continue;
+            std::optional<WireAnswer>& a = wire[static_cast<std::size_t>(owner[j])].answer;
+            if (!a) {
+                a = sent[j];
+                continue;
+            }
+            // The rest of an answer a lone acknowledgement split, joined to its first part record
+            // by record: the checks read the block and each record's place. Right behind the end
+            // record the acknowledgement closes the end pair as far as anyone can tell, and the
+            // end record was the line's own: the modem's close that follows is a close again.
+            // Inside data, it closes nothing of the answer.
+            if (a->records.size() == 2 && a->records.front().text.rfind("R9", 0) == 0) continue;
+            a->records.pop_back();
+            a->records.insert(a->records.end(), sent[j].records.begin(), sent[j].records.end());
+            a->data.insert(a->data.end(), sent[j].data.begin(), sent[j].data.end());
+            a->dataIntact = a->dataIntact && sent[j].dataIntact;
+            a->closing = sent[j].closing;
+            a->closedMs = sent[j].closedMs;
+        }
+        EXPECT_EQ(std::count(owner.begin(), owner.end(), kUnplaced), 0) << "answers the rig cannot place\n"
+                                                                        << Dump(wire);
+        for (std::size_t i = 0; i < answers.size() && i < wire.size(); ++i)
+            EXPECT_TRUE(!answers[i] || wire[i].answer) << "line " << i << " answered, but no answer on the wire is its";
         return wire;
     }
 
@@ -444,6 +461,7 @@ protected:
     std::vector<Action> actions;
     std::vector<Reading> readings;
     Moment closed;
+    ArmedFaults injected{modem};
 
 private:
     std::size_t HostLineCount() const {
@@ -498,21 +516,22 @@ enum class Asked {
 struct AskedStep {
     const char* name;
     Asked asked;
+    ModemStep line;  // the line it asks with
     friend void PrintTo(const AskedStep& s, std::ostream* os) { *os << s.name; }
 };
 const AskedStep kAskedSteps[] = {
-    {"TcxoKeyedRecord", Asked::TcxoKeyedRecord},
-    {"ModBalanceKeyedRecord", Asked::ModBalanceKeyed},
-    {"ModBalanceBalance", Asked::ModBalanceBalance},
-    {"ModBalanceEndUnkey", Asked::ModBalanceEnd},
-    {"PowerPointClear", Asked::PowerPointClear},
-    {"PowerPointUnkey", Asked::PowerPointUnkey},
-    {"PowerPointSample", Asked::PowerPointSample},
-    {"PowerVerifyClear", Asked::PowerVerifyClear},
-    {"PowerVerifyUnkey", Asked::PowerVerifyUnkey},
-    {"RssiSample", Asked::RssiSample},
-    {"TcxoDoneUnkey", Asked::TcxoUnkey},
-    {"EndTestOnClose", Asked::EndTest},
+    {"TcxoKeyedRecord", Asked::TcxoKeyedRecord, ModemStep::Tune},
+    {"ModBalanceKeyedRecord", Asked::ModBalanceKeyed, ModemStep::Tune},
+    {"ModBalanceBalance", Asked::ModBalanceBalance, ModemStep::Balance},
+    {"ModBalanceEndUnkey", Asked::ModBalanceEnd, ModemStep::Tune},
+    {"PowerPointClear", Asked::PowerPointClear, ModemStep::Clear},
+    {"PowerPointUnkey", Asked::PowerPointUnkey, ModemStep::Tune},
+    {"PowerPointSample", Asked::PowerPointSample, ModemStep::Sample},
+    {"PowerVerifyClear", Asked::PowerVerifyClear, ModemStep::Clear},
+    {"PowerVerifyUnkey", Asked::PowerVerifyUnkey, ModemStep::Tune},
+    {"RssiSample", Asked::RssiSample, ModemStep::Sample},
+    {"TcxoDoneUnkey", Asked::TcxoUnkey, ModemStep::Tune},
+    {"EndTestOnClose", Asked::EndTest, ModemStep::EndTest},
 };
 
 // A fault of the table, or none (the row then shows the step as it goes with every reply).
@@ -524,10 +543,22 @@ struct RowFault {
 std::vector<RowFault> RowFaults() {
     std::vector<RowFault> r{{{"no fault", ModemFault::Silence}, true}};
     for (const LineFault& f : LineFaults(kResponseMs)) r.push_back({f});
+    for (const LineFault& f : RepeatFaults(kResponseMs)) r.push_back({f});
     return r;
 }
 
 using FaultRow = std::tuple<ModemManner, RowFault, AskedStep>;
+
+// Every manner, fault and step, but a repeat that cannot strike the step's line in that manner.
+std::vector<FaultRow> Rows() {
+    std::vector<FaultRow> rows;
+    for (const ModemManner& m : kModemManners)
+        for (const RowFault& f : RowFaults())
+            for (const AskedStep& s : kAskedSteps)
+                if (f.none || !IsRepeatFault(f.fault.kind) || CanStrike(f.fault.kind, AnswerOf(m, s.line)))
+                    rows.emplace_back(m, f, s);
+    return rows;
+}
 
 class TuneFaultRow : public TuneFaults, public ::testing::WithParamInterface<FaultRow> {
 protected:
@@ -675,28 +706,15 @@ TEST_P(TuneFaultRow, NothingIsToldKeyedOrStoredBeyondWhatTheModemConfirmed) {
     EXPECT_FALSE(RadioMayTransmit());
     EXPECT_LE(Messages(), 1) << "one fault, at most one message";
     CheckTheWire();
+    EXPECT_EQ(modem.unmetFaults(), 0) << "the fault met no line";
 }
 
 std::string RowName(const ::testing::TestParamInfo<FaultRow>& info) {
     const auto& [manner, fault, step] = info.param;
-    std::string name;
-    bool upper = true;
-    for (const char* s : {manner.name, " ", fault.none ? "no fault" : fault.fault.name, " ", step.name})
-        for (const char* c = s; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-    return name;
+    return CamelCase(std::string(manner.name) + " " + (fault.none ? "no fault" : fault.fault.name) + " " + step.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manners, TuneFaultRow,
-                         ::testing::Combine(::testing::ValuesIn(kModemManners), ::testing::ValuesIn(RowFaults()),
-                                            ::testing::ValuesIn(kAskedSteps)),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Manners, TuneFaultRow, ::testing::ValuesIn(Rows()), RowName);
 
 // ---- the faults a reader out of step made in Tune Radio
 
