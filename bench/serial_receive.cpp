@@ -18,7 +18,7 @@ struct CountingForm : CommForm {
         ++lines;
         sum += s.size();
     }
-    void RxSRecordData(std::int16_t slot) override {
+    void RxSRecordData(std::int16_t slot, const ReplyPart&) override {
         ++records;
         sum += static_cast<std::size_t>(slot);
     }

@@ -37,7 +37,7 @@ struct CheckingWindow : CommForm {
         FUZZ_CHECK(line.size() >= 3 && line.size() <= static_cast<size_t>(kMaxRxLineLength) + 2);
         FUZZ_CHECK(line.compare(line.size() - 2, 2, "\r\n") == 0);
     }
-    void RxSRecordData(std::int16_t slot) override {
+    void RxSRecordData(std::int16_t slot, const ReplyPart&) override {
         FUZZ_CHECK(slot >= firstSlot && slot < firstSlot + kRxRingSize);
         FUZZ_CHECK(tables->rxSRecordMessages[static_cast<size_t>(slot)].dataCount < kSRecordDataSlots);
     }

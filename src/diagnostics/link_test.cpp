@@ -70,12 +70,12 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
                 {.port = [this] { return port_; },
                  .active = [this] { return view_.IsActiveChild(); },
                  .timedOut = [this] { ResponseTick(); },
-                 .countResend = {}}),
+                 .countResend = {},
+                 // Start waits while a test runs or ends, and while the parameters are read.
+                 .gate = [this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; },
+                 // A request's time-out is counted in ticks of an active window.
+                 .tickMs = kTickMs}),
       timerTestTx_(links.services.scheduler->createTimer()) {
-    // A request's time-out is counted in ticks of an active window.
-    exchange_.timer().setInterval(kTickMs);
-    // Start waits while a test runs or ends, and while the parameters are read.
-    exchange_.SetGate([this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; });
     timerTestTx_->setInterval(kTickMs);
     timerTestTx_->setHandler([this] { TimerTestTxTick(); });
 }
@@ -223,7 +223,10 @@ void LinkTestEngine::ClearClicked() {
 
 void LinkTestEngine::StartClicked() {
     // A press made while the window was active goes when the test before it has ended.
-    exchange_.Ask({.kind = kStartRequest, .start = [this] { Start(); }, .operatorAction = true, .evenInactive = true});
+    exchange_.Ask({.kind = kStartRequest,
+                   .start = [this](ExchangeLine&) { Start(); },
+                   .operatorAction = true,
+                   .evenInactive = true});
 }
 
 void LinkTestEngine::Start() {
@@ -293,8 +296,11 @@ void LinkTestEngine::SendNextTransmission() {
         // The count is a reading: only the request's own acknowledgement starts it. A write the
         // device refused has shown its own box; the time-out brings the next request.
         doubted_ = false;
-        if (exchange_.Send(RemoteCommandAndByteLine(remoteUnitId_, "PSUDO", blockSize_), {.trust = ReplyTrust::Own}))
-            blocksTxed_ += blockSize_;
+        const std::string request = RemoteCommandAndByteLine(remoteUnitId_, "PSUDO", blockSize_);
+        bool sent = false;
+        exchange_.Ask({.start = [&](ExchangeLine& l) { sent = l.Send(request, {.trust = ReplyTrust::Own}); },
+                       .supersedes = true});
+        if (sent) blocksTxed_ += blockSize_;
         if (!load_.Still(token)) return;
         ShowCounters();
         linesInTransmission_ = 0;
@@ -311,12 +317,12 @@ void LinkTestEngine::SendNextTransmission() {
     view_.DisplayChanged();
 }
 
-void LinkTestEngine::RxSRecordData(std::int16_t rxSRecordIndex) {
+void LinkTestEngine::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
     // Every record is offered: one taken for an earlier request's reply may have been this
     // request's own. The exchange then sends the request once more (it stays one request, counted
     // once), and the repeat's own answer starts the count.
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (AwaitingAck(linkState_) && exchange_.inDoubt()) doubted_ = true;
     if (!reply || reply->kind != ExchangeReply::Kind::Acknowledged || !AwaitingAck(linkState_)) return;
     const LoadToken::Value token = load_.Take();

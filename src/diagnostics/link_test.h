@@ -120,8 +120,10 @@ public:
     bool loaded() const { return load_.loaded(); }
 
     void UpdateParms(bool parmsWereFound) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     void RxCrLfData(const std::string& rxStr) override;
     // Nothing more can be asked of a lost port: a running test ends with what it counted.
     void PortLost() override;

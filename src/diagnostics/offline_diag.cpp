@@ -36,8 +36,7 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
       port_(links.ports.classCommPrimary),
       diagSettings_(diagSettings),
       view_(view),
-      exchange_(links.services.scheduler, kResponseMs,
-                PrimaryReplyHooks(links, [this] { return view_.IsActiveChild(); }, [this] { TimerResponseTick(); })),
+      exchange_(links.services.scheduler, kResponseMs, ExchangeHooks(links)),
       timerDiagnostics_(links.services.scheduler->createTimer()),
       timerTxDisplay_(links.services.scheduler->createTimer()) {
     timerDiagnostics_->setInterval(kPollMs);
@@ -47,14 +46,20 @@ OfflineDiagDialogue::OfflineDiagDialogue(DialogueLinks links, const DiagSettings
     // After a command given up or answered only after a resend, the next waits until the
     // replies still owed to it are over and the line has been quiet a response time.
     exchange_.WaitForQuietLine(kResponseMs);
+    stations_.resize(1);
+}
+
+ReplyExchange::Hooks OfflineDiagDialogue::ExchangeHooks(const DialogueLinks& links) {
+    ReplyExchange::Hooks hooks =
+        PrimaryReplyHooks(links, [this] { return view_.IsActiveChild(); }, [this] { TimerResponseTick(); });
     // Until the opening's reads are done, every press waits (the switch query, which is one of
     // those reads, goes first of all).
-    exchange_.SetGate([this](bool operatorAction, bool) {
+    hooks.gate = [this](bool operatorAction, bool) {
         const bool opening =
             replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
         return opening && operatorAction ? Gate::Wait : Gate::Go;
-    });
-    stations_.resize(1);
+    };
+    return hooks;
 }
 
 OfflineDiagDialogue::~OfflineDiagDialogue() {
@@ -169,7 +174,7 @@ void OfflineDiagDialogue::StopResponse() { exchange_.Stop(); }
 void OfflineDiagDialogue::TimerDiagnosticsTick() {
     if (!view_.IsActiveChild() || replyState_ != OfflineReplyState::Idle || localToneOn_ || exchange_.anyWaiting())
         return;
-    exchange_.Ask({.kind = static_cast<int>(Request::Poll), .start = [this] {
+    exchange_.Ask({.kind = static_cast<int>(Request::Poll), .start = [this](ExchangeLine&) {
                        // Something else may have started while the poll waited for a quiet line.
                        if (replyState_ != OfflineReplyState::Idle || localToneOn_) return;
                        Issue(true, 0, "RSSI");
@@ -187,7 +192,6 @@ void OfflineDiagDialogue::TimerResponseTick() {
     if (!view_.IsActiveChild()) return;
     StopResponse();
     bool resend = false;
-    auto tally = ModemExchange::Tally::Silent;
     switch (replyState_) {
     case OfflineReplyState::AwaitingDiagnostics:
         resend = !stopRequested_ && (sequenceMode_ == OfflineSequence::Diagnostics ||
@@ -202,18 +206,16 @@ void OfflineDiagDialogue::TimerResponseTick() {
     case OfflineReplyState::AwaitingToneAck:
     case OfflineReplyState::AwaitingEndTestAck:
         resend = true;
-        tally = ModemExchange::Tally::Counted;
         break;
     case OfflineReplyState::AwaitingChannelAck:
         resend = !localToneOn_;
-        tally = ModemExchange::Tally::Counted;
         break;
     case OfflineReplyState::AwaitingRssi:
     case OfflineReplyState::AwaitingDiagnosticsEnd:
     case OfflineReplyState::AwaitingReplyAck: break;
     default: return;
     }
-    if (resend && ResendCommand(tally)) return;
+    if (resend && ResendCommand()) return;
     if (replyState_ == OfflineReplyState::AwaitingEndTestAck) EndTestUnanswered();
     else FinishCommand(false);
 }
@@ -248,15 +250,22 @@ void OfflineDiagDialogue::PortLost() {
 // ---- the exchange ----
 
 void OfflineDiagDialogue::Issue(bool local, std::uint32_t id, const std::string& command) {
-    (void)exchange_.Send(local ? CommandLine(command) : RemoteCommandLine(id, command));
+    IssueLine(local ? CommandLine(command) : RemoteCommandLine(id, command), command);
 }
 
 void OfflineDiagDialogue::IssueByte(bool local, std::uint32_t id, const std::string& command, std::int16_t value) {
-    (void)exchange_.Send(local ? CommandAndByteLine(command, value) : RemoteCommandAndByteLine(id, command, value));
+    IssueLine(local ? CommandAndByteLine(command, value) : RemoteCommandAndByteLine(id, command, value), command);
 }
 
-bool OfflineDiagDialogue::ResendCommand(ModemExchange::Tally tally) {
-    if (!exchange_.Resend(tally)) return false;
+void OfflineDiagDialogue::IssueLine(const std::string& line, const std::string& command) {
+    // The sequence's next command goes at once. The resends of the tone, the channel and the end
+    // test show in the status bar; the readings' go unseen.
+    const bool tallied = command == "TONE" || command == "CHANNEL" || command == "T0";
+    exchange_.Ask({.start = [&line](ExchangeLine& l) { (void)l.Send(line); }, .supersedes = true, .tallied = tallied});
+}
+
+bool OfflineDiagDialogue::ResendCommand() {
+    if (!exchange_.Resend()) return false;
     // A fresh reply: nothing of the one before counts.
     wordCount_ = 0;
     statsBytes_ = 0;
@@ -315,8 +324,10 @@ int OfflineDiagDialogue::StationOfRemote(std::uint32_t id) {
 }
 
 void OfflineDiagDialogue::AskPress(Request press, std::function<void()> start) {
-    exchange_.Ask(
-        {.kind = static_cast<int>(press), .start = std::move(start), .operatorAction = true, .evenInactive = true});
+    exchange_.Ask({.kind = static_cast<int>(press),
+                   .start = [start = std::move(start)](ExchangeLine&) { start(); },
+                   .operatorAction = true,
+                   .evenInactive = true});
 }
 
 void OfflineDiagDialogue::SetProgressWords() {
@@ -422,7 +433,7 @@ void OfflineDiagDialogue::EndCommand() {
     // lets them.
     else if (sequenceMode_ != OfflineSequence::None)
         exchange_.Ask(
-            {.kind = static_cast<int>(Request::NextStep), .start = [this] { SequenceStep(); }, .evenInactive = true});
+            {.kind = static_cast<int>(Request::NextStep), .start = [this](ExchangeLine&) { SequenceStep(); }, .evenInactive = true});
     exchange_.Done();
     Changed();
 }
@@ -459,7 +470,7 @@ void OfflineDiagDialogue::RestoreStartSelection() {
 }
 
 void OfflineDiagDialogue::AskSwitchQuery() {
-    exchange_.Ask({.kind = static_cast<int>(Request::SwitchQuery), .start = [this] {
+    exchange_.Ask({.kind = static_cast<int>(Request::SwitchQuery), .start = [this](ExchangeLine&) {
                        if (replyState_ != OfflineReplyState::SwitchQueryDue) return;
                        Issue(true, 0, "CSWITCH");
                        AwaitReply(OfflineReplyState::AwaitingSwitch);
@@ -580,15 +591,16 @@ void OfflineDiagDialogue::StartEndTest() {
 
 // ---- replies ----
 
-void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded() || !port_) return;
-    const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex);
+    const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex, part);
     if (!got || !got->record || !got->part) return;
     switch (got->kind) {
     case ExchangeReply::Kind::Data: TakeData(*got); break;
     case ExchangeReply::Kind::End: TakeEnd(*got->part); break;
     case ExchangeReply::Kind::Acknowledged: TakeClose(*got->record, *got->part); break;
-    case ExchangeReply::Kind::Text: break;
+    case ExchangeReply::Kind::Text:
+    case ExchangeReply::Kind::Refused: break;
     }
 }
 

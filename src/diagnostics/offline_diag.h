@@ -144,8 +144,10 @@ public:
     bool loaded() const { return load_.loaded(); }
 
     void UpdateParms(bool parmsWereFound) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     // The port's device was lost: the open command ends at once, given up (the end test closes
     // the window), and a running sequence with it.
     void PortLost() override;
@@ -194,7 +196,10 @@ private:
     void Issue(bool local, std::uint32_t id, const std::string& command);
     void IssueByte(bool local, std::uint32_t id, const std::string& command, std::int16_t value);
     // The open command once more (its same line); false when it has to be given up.
-    bool ResendCommand(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
+    bool ResendCommand();
+    // The command's line, at once; its resends counted in the status bar where its word's are.
+    void IssueLine(const std::string& line, const std::string& command);
+    ReplyExchange::Hooks ExchangeHooks(const DialogueLinks& links);
     // The reply ended without a whole reading: the command goes again, or is given up.
     void ResendIncomplete();
     // The open command ends, answered or given up.

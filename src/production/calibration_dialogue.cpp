@@ -129,7 +129,9 @@ void CalibrationDialogue::LeaveForSwap() {
     const bool inTest = exchange_.inTest();
     exchange_.Leave(false);
     // The unkey went first; "T0" then takes the radio out of its test as well.
-    if (inTest && exchange_.lineUp()) exchange_.Post(CommandLine("T0"), RadioExchange::Keying::Unkeys);
+    if (inTest && exchange_.lineUp())
+        exchange_.Ask({.start = [](RadioExchange::Line& line) { line.Post(CommandLine("T0"), RadioExchange::Keying::Unkeys); },
+                       .supersedes = true});
     // Nothing meant for the radio left goes to the one the port leads to next.
     ForgetSends();
     dialogState_ = CalibrationState::Idle;

@@ -63,7 +63,6 @@ public:
     bool parametersTaken() const { return parametersTaken_; }
     const TuneRecord& tuneRecord() const { return tuneRecord_; }
     const ModemParameters& panelParameters() const { return panelParameters_; }
-    Timer& timerResponse() { return exchange_.timer(); }
     // The radio may be transmitting: a keying line went out on this port and no unkeying one
     // was acknowledged since.
     bool keyed() const { return exchange_.mayTransmit(); }

@@ -47,10 +47,10 @@ void EngTestDialogue::TakeParameters() {
 }
 
 void EngTestDialogue::SendFrequencyTuneRecord() {
-    AskSend(PanelSend::SetupRecord, [this] { SendFrequencyTuneRecordNow(); });
+    AskSend(PanelSend::SetupRecord, [this](RadioExchange::Line& line) { SendFrequencyTuneRecordNow(line); });
 }
 
-void EngTestDialogue::SendFrequencyTuneRecordNow() {
+void EngTestDialogue::SendFrequencyTuneRecordNow(RadioExchange::Line& line) {
     const std::int32_t type = selectedType_.value_or(0);
     const std::int32_t range = selectedRange_.value_or(0);
     TuneRecord& t = tuneRecord_;
@@ -66,21 +66,21 @@ void EngTestDialogue::SendFrequencyTuneRecordNow() {
     std::string caption;
     SelectCnFcAdjust(links_.records, t, &caption, true, false, false, 0);
     view_.SetCnFcCaption(caption);
-    SendTuneAwaiting(TestPanelState::AwaitingAck);
+    SendTuneAwaiting(line, TestPanelState::AwaitingAck);
     DisplayTuneValues();
     StartTxMode();
 }
 
 void EngTestDialogue::SendAdjustedRecord() {
-    AskPost(PanelSend::AdjustedRecord, [this] { PostTune(); });
+    AskPost(PanelSend::AdjustedRecord, [this](RadioExchange::Line& line) { PostTune(line); });
 }
 
 void EngTestDialogue::SendPot(bool gain) {
-    AskPost(gain ? PanelSend::PotGain : PanelSend::PotDeviation, [this, gain] {
+    AskPost(gain ? PanelSend::PotGain : PanelSend::PotDeviation, [this, gain](RadioExchange::Line& out) {
         const TuneRecord& t = tuneRecord_;
         const std::string line =
             gain ? CommandAndByteLine("POTGAIN", t.rxGainAdj) : CommandAndByteLine("POTDEV", t.masterDeviation);
-        if (!exchange_.Post(line)) exchange_.TellPortClosed();
+        if (!out.Post(line)) exchange_.TellPortClosed();
     });
 }
 
@@ -192,15 +192,18 @@ void EngTestDialogue::RequestStatus(const std::string& command) {
     // The owed unkey is not given up: it goes first, and the request is answered after it.
     if (exchange_.unkeyFirst()) {
         exchange_.Ask({.kind = static_cast<int>(PanelSend::Status),
-                       .start = [this, command] { SendStatusNow(command); },
+                       .start = [this, command](RadioExchange::Line& line) { SendStatusNow(line, command); },
                        .evenInactive = true});
         return;
     }
-    SendStatusNow(command);
+    // The partner's request cuts off what is open.
+    exchange_.Ask({.kind = static_cast<int>(PanelSend::Status),
+                   .start = [this, command](RadioExchange::Line& line) { SendStatusNow(line, command); },
+                   .supersedes = true});
 }
 
-void EngTestDialogue::SendStatusNow(const std::string& command) {
-    if (OpenExchange(CommandLine(command), TestPanelState::AwaitingDiagnostics)) tuneExchange_ = false;
+void EngTestDialogue::SendStatusNow(RadioExchange::Line& line, const std::string& command) {
+    if (OpenExchange(line, CommandLine(command), TestPanelState::AwaitingDiagnostics)) tuneExchange_ = false;
 }
 
 void EngTestDialogue::SetPollInterval(int ms) {

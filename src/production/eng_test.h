@@ -51,8 +51,8 @@ protected:
 
 private:
     void SendFrequencyTuneRecord();
-    void SendFrequencyTuneRecordNow();
-    void SendStatusNow(const std::string& command);
+    void SendFrequencyTuneRecordNow(RadioExchange::Line& line);
+    void SendStatusNow(RadioExchange::Line& line, const std::string& command);
     void ReadFrequencyTexts();
     void Adjust(int step);
     // The adjust sends: at once in any state, but behind an owed unkey (they then go after it).

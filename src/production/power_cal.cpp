@@ -88,10 +88,10 @@ void PowerCalDialogue::SendPointTuneRecord() {
     // Behind the owed unkey it follows the unkey unkeyed: a radio given up is keyed again only
     // by the operator.
     if (exchange_.unkeyFirst()) StopTransmitting();
-    exchange_.Ask({.kind = kRecord, .start = [this] { SendRecord(); }});
+    exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) { SendRecord(line); }});
 }
 
-void PowerCalDialogue::AskAtOnce(Send kind, std::function<void()> start, bool keys) {
+void PowerCalDialogue::AskAtOnce(Send kind, std::function<void(RadioExchange::Line&)> start, bool keys) {
     point_.Stop();
     dialogState_ = CalibrationState::Idle;
     if (exchange_.unkeyFirst()) {
@@ -121,8 +121,8 @@ std::string PowerCalDialogue::PointRecordLine() {
     return RecordLine(t);
 }
 
-void PowerCalDialogue::SendRecord() {
-    exchange_.Send(PointRecordLine(), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
+void PowerCalDialogue::SendRecord(RadioExchange::Line& line) {
+    line.Send(PointRecordLine(), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
     dialogState_ = CalibrationState::AwaitingTuneAck;
     ShowPowerValue();
 }
@@ -144,9 +144,9 @@ void PowerCalDialogue::OK() {
     if (!transmitSelected_) {
         AskAtOnce(
             kRecord,
-            [this] {
+            [this](RadioExchange::Line& line) {
                 transmitSelected_ = true;
-                SendRecord();
+                SendRecord(line);
                 if (pointIndex_ < kPoints)
                     view_.SetLevel("Adjust Power (Page Up/Dn) for " +
                                    FormatFixed(powerPoints_.powerWatts[static_cast<std::size_t>(pointIndex_)], 2,
@@ -157,7 +157,7 @@ void PowerCalDialogue::OK() {
     } else {
         AskAtOnce(
             kCapture,
-            [this] {
+            [this](RadioExchange::Line&) {
                 if (!point_.Start()) return;
                 dialogState_ = CalibrationState::MeasuringPoint;
                 view_.SetOkEnabled(false);
@@ -172,7 +172,7 @@ bool PowerCalDialogue::KeyDown(KeyStroke key) {
             tuneRecord_.powerValue = AdjustUnsigned(tuneRecord_.powerValue, *step);
             ShowPowerValue();
             // Whatever step was under way, the adjusted record goes at once.
-            AskAtOnce(kRecord, [this] { SendRecord(); }, false);
+            AskAtOnce(kRecord, [this](RadioExchange::Line& line) { SendRecord(line); }, false);
         }
         return true;
     }
@@ -214,9 +214,9 @@ void PowerCalDialogue::GiveUpTransmitting(bool pointLost) {
     exchange_.GiveUpAndGoOn(pointLost);
 }
 
-void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (!reply) return;
     const bool ack = reply->kind == RadioReply::Kind::Acknowledged;
     const LoadToken::Value token = load_.Take();
@@ -261,8 +261,8 @@ void PowerCalDialogue::StorePoint(std::int16_t reading) {
     // measured there); after the last point its acknowledgement brings the save question.
     exchange_.Ask({.kind = last ? kFinalRecord : kRecord,
                    .start =
-                       [this, last] {
-                           SendRecord();
+                       [this, last](RadioExchange::Line& line) {
+                           SendRecord(line);
                            if (last && !transmitSelected_) dialogState_ = CalibrationState::AwaitingFinalAck;
                        },
                    .evenInactive = true});

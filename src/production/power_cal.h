@@ -56,8 +56,10 @@ public:
     void Clear();
     bool KeyDown(KeyStroke key);
 
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
 
     bool transmitSelected() const { return transmitSelected_; }
     int pointIndex() const { return pointIndex_; }
@@ -81,11 +83,11 @@ private:
         kFinalRecord,  // the receive record after the last point: its acknowledgement asks to save
     };
     // The operator's step goes at once: the one under way is given up.
-    void AskAtOnce(Send kind, std::function<void()> start, bool keys);
+    void AskAtOnce(Send kind, std::function<void(RadioExchange::Line&)> start, bool keys);
     // The point's tune record's line, with the transmitter as selected.
     std::string PointRecordLine();
     // The point's record with the transmitter as selected.
-    void SendRecord();
+    void SendRecord(RadioExchange::Line& line);
     // The point's record with the transmitter off, as the measurement unkeys the radio.
     std::string ReceiveRecordLine();
     void PointTaken(std::int16_t reading);

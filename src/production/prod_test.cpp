@@ -85,10 +85,11 @@ void ProdTestDialogue::SendTuneSetup() {
 
 void ProdTestDialogue::SendVariant(bool pair) {
     if (!sendEnabled_) return;
-    AskSend(pair ? PanelSend::SetupRecord : PanelSend::ChannelRecord, [this, pair] { SendVariantNow(pair); });
+    AskSend(pair ? PanelSend::SetupRecord : PanelSend::ChannelRecord,
+            [this, pair](RadioExchange::Line& line) { SendVariantNow(line, pair); });
 }
 
-void ProdTestDialogue::SendVariantNow(bool pair) {
+void ProdTestDialogue::SendVariantNow(RadioExchange::Line& line, bool pair) {
     const std::int32_t type = selectedType_.value_or(tuneRecord_.radioType);
     const std::int32_t range = selectedRange_.value_or(tuneRecord_.radioRange);
     const int point = FreqPairPoint(freqPairIndex_);
@@ -121,7 +122,7 @@ void ProdTestDialogue::SendVariantNow(bool pair) {
     std::string caption;
     SelectCnFcAdjust(links_.records, t, &caption, true, true, pair, pair ? point : 0);
     view_.SetCnFcCaption(caption);
-    SendTuneAwaiting(TestPanelState::AwaitingAck);
+    SendTuneAwaiting(line, TestPanelState::AwaitingAck);
     DisplayTuneValues();
     StartTxMode();
 }

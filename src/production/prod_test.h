@@ -64,7 +64,7 @@ private:
     // Asks for the pair's record, or that of the selected modem channel.
     void SendVariant(bool pair);
     // The record as it goes: the choices the controls hold then.
-    void SendVariantNow(bool pair);
+    void SendVariantNow(RadioExchange::Line& line, bool pair);
     void Save();
     void HandOffDacValues();
     std::int16_t& FcEntry(int point);

@@ -72,16 +72,16 @@ std::string RssiSampleDialogue::UnkeyLine() {
 
 void RssiSampleDialogue::SendPointTuneRecord() {
     if (ReadingParameters()) return;
-    exchange_.Ask({.kind = kRecord, .start = [this] {
+    exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) {
                        SetReceiveRecord();
-                       exchange_.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
+                       line.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
                        dialogState_ = CalibrationState::AwaitingTuneAck;
                    }});
 }
 
 void RssiSampleDialogue::RequestSample() {
-    exchange_.Ask({.kind = kSample, .start = [this] {
-                       exchange_.Send(CommandLine("AT"));
+    exchange_.Ask({.kind = kSample, .start = [this](RadioExchange::Line& line) {
+                       line.Send(CommandLine("AT"));
                        dialogState_ = CalibrationState::AwaitingSample;
                    }});
 }
@@ -111,9 +111,9 @@ void RssiSampleDialogue::ResponseTick() {
     }
 }
 
-void RssiSampleDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void RssiSampleDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (!reply) return;
     const bool ack = reply->kind == RadioReply::Kind::Acknowledged;
     switch (dialogState_) {

@@ -61,8 +61,10 @@ public:
     void Cancel() { Close(); }
     virtual void Clear() = 0;
 
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
 
     int sampleCount() const { return sampleCount_; }
 

@@ -30,9 +30,8 @@ TestPanelDialogue::TestPanelDialogue(PanelLinks links, TestPanelView& view)
       timerTxDisplay_(MakeDialogueTimer(links.services.scheduler, kTxDisplayMs, [this] { TimerTxDisplayTick(); })) {}
 
 TestPanelDialogue::~TestPanelDialogue() {
-    for (Timer* t :
-         {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
-        t->setEnabled(false);
+    exchange_.Stop();
+    for (Timer* t : {timerDiagnostics_.get(), timerTxDisplay_.get()}) t->setEnabled(false);
     if (links_.port()) links_.port()->DeRegisterForAll(this);
 }
 
@@ -61,9 +60,8 @@ void TestPanelDialogue::Unload() {
     if (!load_.Still(token)) return;
     load_.End();
     exchange_.End();
-    for (Timer* t :
-         {&exchange_.timer(), timerDiagnostics_.get(), timerTxDisplay_.get()})
-        t->setEnabled(false);
+    exchange_.Stop();
+    for (Timer* t : {timerDiagnostics_.get(), timerTxDisplay_.get()}) t->setEnabled(false);
     if (links_.port()) links_.port()->DeRegisterForAll(this);
 }
 
@@ -166,18 +164,22 @@ void TestPanelDialogue::EndTest() {
         links_.host.CloseWindow();
     } else if (dialogState_ == TestPanelState::Idle && !exchange_.busy() && !exchange_.unkeyUnderWay()) {
         // Its "T0" unkeys the radio itself: it goes at once, an unkey owed or not.
-        SendEndTest();
+        exchange_.Ask({.kind = static_cast<int>(PanelSend::EndTest),
+                       .start = [this](RadioExchange::Line& line) { SendEndTest(line); },
+                       .supersedes = true,
+                       .tallied = true});
     } else {
         // Behind the open exchange, or behind the unkey's own "T0".
         exchange_.Ask({.kind = static_cast<int>(PanelSend::EndTest),
-                       .start = [this] { SendEndTest(); },
+                       .start = [this](RadioExchange::Line& line) { SendEndTest(line); },
+                       .tallied = true,
                        .operatorAction = true,
                        .evenInactive = true});
     }
 }
 
-void TestPanelDialogue::SendEndTest() {
-    if (OpenExchange(CommandLine("T0"), EndTestAckState(), RadioExchange::Keying::Unkeys)) endTestSent_ = true;
+void TestPanelDialogue::SendEndTest(RadioExchange::Line& line) {
+    if (OpenExchange(line, CommandLine("T0"), EndTestAckState(), RadioExchange::Keying::Unkeys)) endTestSent_ = true;
 }
 
 void TestPanelDialogue::SetTransmit(bool on) {
@@ -221,7 +223,13 @@ void TestPanelDialogue::TimerDiagnosticsTick() {
         return;
     }
     if (!PollEnabled() || transmitSelected_) return;
-    if (OpenExchange(CommandLine("AS"), TestPanelState::AwaitingDiagnostics)) tuneExchange_ = false;
+    // The poll cuts off nothing: it goes only from Idle.
+    exchange_.Ask({.start =
+                       [this](RadioExchange::Line& line) {
+                           if (OpenExchange(line, CommandLine("AS"), TestPanelState::AwaitingDiagnostics))
+                               tuneExchange_ = false;
+                       },
+                   .supersedes = true});
 }
 
 void TestPanelDialogue::TimerResponseTick() {
@@ -243,11 +251,11 @@ void TestPanelDialogue::TimerResponseTick() {
     }
 }
 
-void TestPanelDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void TestPanelDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
     // Only the reply to the panel's own command: a late or crossed reply, the owed unkey's, or
     // another window's passes by.
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (!reply) return;
     if (OwnsState(dialogState_)) {
         TakeOwnReply(*reply);
@@ -291,7 +299,8 @@ void TestPanelDialogue::TuneTimedOut() {
 }
 
 void TestPanelDialogue::GiveUpTransmitting() {
-    for (Timer* t : {&exchange_.timer(), timerTxDisplay_.get()}) t->setEnabled(false);
+    exchange_.Stop();
+    timerTxDisplay_->setEnabled(false);
     transmitSelected_ = false;
     // A record sent from now on receives, unless the operator keys again.
     SetDirection();
@@ -309,16 +318,18 @@ void TestPanelDialogue::UnkeyAcknowledged() {
     if (dialogState_ == TestPanelState::Idle) CompleteExchange();
 }
 
-void TestPanelDialogue::AskSend(PanelSend kind, std::function<void()> send, bool evenInactive) {
+void TestPanelDialogue::AskSend(PanelSend kind, std::function<void(RadioExchange::Line&)> send, bool evenInactive,
+                                bool tallied) {
     if (ReadingParameters() || (!evenInactive && !Active())) return;
     if (exchange_.unkeyFirst()) WaitBehindUnkey();
     exchange_.Ask({.kind = static_cast<int>(kind),
                    .start = std::move(send),
+                   .tallied = tallied,
                    .operatorAction = true,
                    .evenInactive = evenInactive});
 }
 
-void TestPanelDialogue::AskPost(PanelSend kind, std::function<void()> post) {
+void TestPanelDialogue::AskPost(PanelSend kind, std::function<void(RadioExchange::Line&)> post) {
     // Nothing waits for its answer: it goes beside an open exchange, but not before the unkey.
     const Asked asked = exchange_.Ask({.kind = static_cast<int>(kind),
                                        .start = std::move(post),
@@ -385,8 +396,8 @@ void TestPanelDialogue::DisplayDiagnostics() {
 
 void TestPanelDialogue::ClearDiagnosticsButton() {
     // Nothing awaits its answer: it goes at once, in any state, behind the owed unkey only.
-    AskPost(PanelSend::ClearDiagnostics, [this] {
-        if (!exchange_.Post(CommandLine("AR"))) exchange_.TellPortClosed();
+    AskPost(PanelSend::ClearDiagnostics, [this](RadioExchange::Line& line) {
+        if (!line.Post(CommandLine("AR"))) exchange_.TellPortClosed();
     });
 }
 
@@ -423,8 +434,9 @@ bool TestPanelDialogue::KeyDown(KeyStroke key) {
     }
 }
 
-bool TestPanelDialogue::OpenExchange(const std::string& line, TestPanelState state, RadioExchange::Keying keying) {
-    if (!exchange_.Send(line, keying)) {
+bool TestPanelDialogue::OpenExchange(RadioExchange::Line& line, const std::string& text, TestPanelState state,
+                                     RadioExchange::Keying keying) {
+    if (!line.Send(text, keying)) {
         // Nothing is written into a closed port (each write would show its own box).
         exchange_.TellPortClosed();
         return false;
@@ -439,12 +451,12 @@ RadioExchange::Keying TestPanelDialogue::TuneKeying() const {
     return IsSet(tuneRecord_.txSelected) ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys;
 }
 
-void TestPanelDialogue::SendTuneAwaiting(TestPanelState state) {
-    tuneExchange_ = OpenExchange(TuneLine(), state, TuneKeying());
+void TestPanelDialogue::SendTuneAwaiting(RadioExchange::Line& line, TestPanelState state) {
+    tuneExchange_ = OpenExchange(line, TuneLine(), state, TuneKeying());
 }
 
-void TestPanelDialogue::PostTune() {
-    if (!exchange_.Post(TuneLine(), TuneKeying())) exchange_.TellPortClosed();
+void TestPanelDialogue::PostTune(RadioExchange::Line& line) {
+    if (!line.Post(TuneLine(), TuneKeying())) exchange_.TellPortClosed();
 }
 
 void TestPanelDialogue::InterpolateCurrentValues(std::int32_t type, std::int32_t range) {

@@ -116,8 +116,10 @@ public:
 
     // ---- callbacks
     void UpdateParms(bool parmsWereFound) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     // The loss is told at once (a "T0" of the end test that was awaited as such).
     void PortLost() override;
 
@@ -134,12 +136,10 @@ public:
     int txTime() const { return txTime_; }
     AdjustValue adjustSelect() const { return adjustSelect_; }
     bool sa7026Selected() const { return sa7026_; }
-    Timer& timerResponse() { return exchange_.timer(); }
     // Resends of the exchange open now.
     std::int16_t resendCount() const { return exchange_.resends(); }
     Timer& timerDiagnostics() { return *timerDiagnostics_; }
     // The delayed transmit-mode commands ("BALANCE", "PSUDO") the exchange sends.
-    Timer& timerDelayCommunications() { return exchange_.keyingTimer(); }
     Timer& timerTxDisplay() { return *timerTxDisplay_; }
 
 protected:
@@ -172,17 +172,17 @@ protected:
     bool Active() const { return links_.host.IsActiveChild(); }
     // A command as the panel's exchange, awaited in `state` a response time from now. False
     // (nothing sent, the operator told once) with the port closed.
-    bool OpenExchange(const std::string& line, TestPanelState state,
+    bool OpenExchange(RadioExchange::Line& line, const std::string& text, TestPanelState state,
                       RadioExchange::Keying keying = RadioExchange::Keying::None);
     // The tune record's "T1" line, and how it bears on the transmitter.
     std::string TuneLine() const;
     RadioExchange::Keying TuneKeying() const;
     // Sends the tune record as an exchange: the response time-out counts from the send and the
     // dialogue waits in `state` for the acknowledgement.
-    void SendTuneAwaiting(TestPanelState state);
+    void SendTuneAwaiting(RadioExchange::Line& line, TestPanelState state);
     // The tune record at once, outside the panel's exchanges (the engineer panel's adjust sends):
     // its acknowledgement ends nothing the panel waits for.
-    void PostTune();
+    void PostTune(RadioExchange::Line& line);
     // The current front-end, modulation and power values interpolated at the record's
     // frequencies for the type and range.
     void InterpolateCurrentValues(std::int32_t type, std::int32_t range);
@@ -210,11 +210,12 @@ protected:
     // behind the open exchange or the owed unkey. While the parameters are read it is dropped:
     // their arrival sets the radio up anyway. From a window that is not active nothing goes and
     // nothing waits, unless it goes even so (`evenInactive`).
-    void AskSend(PanelSend kind, std::function<void()> send, bool evenInactive = false);
+    void AskSend(PanelSend kind, std::function<void(RadioExchange::Line&)> send, bool evenInactive = false,
+                 bool tallied = false);
     // A line outside the panel's exchanges (the engineer panel's adjust sends, the diagnostics
     // clear): it goes at once, in any state and whether or not the window is active, and waits
     // only behind the owed unkey.
-    void AskPost(PanelSend kind, std::function<void()> post);
+    void AskPost(PanelSend kind, std::function<void(RadioExchange::Line&)> post);
     bool SendWaits(PanelSend kind) const { return exchange_.waiting(static_cast<int>(kind)); }
     // A send waits behind the owed unkey: the radio is shown receiving, and what waits goes
     // after the unkey unkeyed, with no transmit-mode command.
@@ -265,7 +266,7 @@ private:
     // An exchange given up while the radio may transmit: receive shown, the unkey owed and sent.
     void GiveUpTransmitting();
     // The end test's "T0", with nothing open and the radio letting it go.
-    void SendEndTest();
+    void SendEndTest(RadioExchange::Line& line);
     // A Close that waited goes on; false when none waits.
     bool EndWaitingTest();
     // Nothing the panel asked waits any more, and no exchange of the panel's is open.

@@ -63,14 +63,17 @@ void UserTestDialogue::SendSwitchRequest() {
     // dropped for a window that is no longer active (it waited behind the owed unkey).
     AskSend(
         PanelSend::SwitchReading,
-        [this] { OpenExchange(CommandLine("CSWITCH"), TestPanelState::AwaitingSwitchSetting); }, true);
+        [this](RadioExchange::Line& line) {
+            OpenExchange(line, CommandLine("CSWITCH"), TestPanelState::AwaitingSwitchSetting);
+        },
+        true);
 }
 
 void UserTestDialogue::SendChannelTuneRecord() {
-    AskSend(PanelSend::ChannelRecord, [this] { SendChannelTuneRecordNow(); });
+    AskSend(PanelSend::ChannelRecord, [this](RadioExchange::Line& line) { SendChannelTuneRecordNow(line); });
 }
 
-void UserTestDialogue::SendChannelTuneRecordNow() {
+void UserTestDialogue::SendChannelTuneRecordNow(RadioExchange::Line& line) {
     const ModemParameters& p = links_.records.currentParameters;
     TuneRecord& t = tuneRecord_;
     const int channel = ChannelUnderTest();
@@ -84,7 +87,7 @@ void UserTestDialogue::SendChannelTuneRecordNow() {
     if (valid) t.powerValue = ScaleChannelPower(t.powerValue, p.powerAdjust[static_cast<std::size_t>(channel)]);
     SetDirection();
     SelectCnFcAdjust(links_.records, t, nullptr, false, true, false, 0);
-    SendTuneAwaiting(TestPanelState::AwaitingChannelTuneAck);
+    SendTuneAwaiting(line, TestPanelState::AwaitingChannelTuneAck);
     StartTxMode();
 }
 
@@ -106,13 +109,20 @@ void UserTestDialogue::ChannelChangeButton() {
 }
 
 void UserTestDialogue::SendChannelRedirect() {
-    AskSend(PanelSend::Redirect, [this] {
-        OpenExchange(CommandAndByteLine("CHANNEL", redirectChannel_), TestPanelState::AwaitingRedirectAck);
-    });
+    // Its resends are counted in the status bar.
+    AskSend(
+        PanelSend::Redirect,
+        [this](RadioExchange::Line& line) {
+            OpenExchange(line, CommandAndByteLine("CHANNEL", redirectChannel_), TestPanelState::AwaitingRedirectAck);
+        },
+        false, true);
 }
 
 void UserTestDialogue::SendClearDiagnostics() {
-    AskSend(PanelSend::ClearDiagnostics, [this] { OpenExchange(CommandLine("AR"), TestPanelState::AwaitingClearAck); });
+    AskSend(
+        PanelSend::ClearDiagnostics,
+        [this](RadioExchange::Line& line) { OpenExchange(line, CommandLine("AR"), TestPanelState::AwaitingClearAck); },
+        false, true);
 }
 
 bool UserTestDialogue::OwnsState(TestPanelState state) const {
@@ -154,16 +164,16 @@ void UserTestDialogue::TakeOwnReply(const RadioReply& reply) {
 void UserTestDialogue::OwnTimeout() {
     switch (dialogState_) {
     case TestPanelState::AwaitingSwitchSetting:
-        if (!exchange_.Resend(ModemExchange::Tally::Silent)) CompleteExchange();
+        if (!exchange_.Resend()) CompleteExchange();
         break;
     case TestPanelState::AwaitingChannelTuneAck: TuneTimedOut(); break;
     case TestPanelState::AwaitingRedirectAck:
     case TestPanelState::AwaitingClearAck:
         // Not resent while transmitting.
-        if (transmitSelected_ || !exchange_.Resend(ModemExchange::Tally::Counted)) CompleteExchange();
+        if (transmitSelected_ || !exchange_.Resend()) CompleteExchange();
         break;
     case TestPanelState::AwaitingResentEndTestAck:
-        if (!exchange_.Resend(ModemExchange::Tally::Counted)) EndTestUnanswered();
+        if (!exchange_.Resend()) EndTestUnanswered();
         break;
     default: break;
     }

@@ -53,7 +53,7 @@ protected:
 
 private:
     void SendChannelTuneRecord();
-    void SendChannelTuneRecordNow();
+    void SendChannelTuneRecordNow(RadioExchange::Line& line);
     void SendChannelRedirect();
     void SendClearDiagnostics();
     void SendSwitchRequest();

@@ -63,15 +63,8 @@ ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function
     return {.port = [links] { return links.port(); },
             .active = std::move(active),
             .timedOut = std::move(timedOut),
-            .countResend = [links] { CountResend(links); }};
-}
-
-const SRecordMessage* ReplyRecordWithin(classComm* port, std::int16_t rxSRecordIndex, std::int64_t extent) {
-    if (!port || rxSRecordIndex < 0 || rxSRecordIndex >= kRxTableSlots) return nullptr;
-    const SRecordMessage& rec = port->tables().rxSRecordMessages[static_cast<std::size_t>(rxSRecordIndex)];
-    if (rec.address < 0 || static_cast<std::int64_t>(rec.address) + rec.dataCount > extent) return nullptr;
-    if (rec.recType != kReplyLetter) return nullptr;
-    return &rec;
+            .countResend = [links] { CountResend(links); },
+            .gate = {}};
 }
 
 void ApplyProgrammingSettings(classComm& port) {
@@ -142,12 +135,16 @@ void ImageReadSteps::StartData() {
 }
 
 void ImageReadSteps::RequestVersion() {
-    o_.exchange.Send(CommandLine("?"));
+    o_.exchange.Ask({.start = [](ExchangeLine& line) { line.Send(CommandLine("?")); }, .supersedes = true});
     o_.state = ReadWriteState::AwaitVersion;
 }
 
 void ImageReadSteps::RequestDump() {
-    o_.exchange.Send(CommandLine("DE"), {.dataExtent = ImageDumpTracker::kImageBytes});
+    o_.exchange.Ask({.start =
+                         [](ExchangeLine& line) {
+                             line.Send(CommandLine("DE"), {.dataExtent = ImageDumpTracker::kImageBytes});
+                         },
+                     .supersedes = true});
     o_.state = ReadWriteState::AwaitData;
 }
 
@@ -164,8 +161,8 @@ bool ImageReadSteps::TakeLine(const std::string& line) {
     return true;
 }
 
-bool ImageReadSteps::TakeRecord(std::int16_t slot) {
-    const std::optional<ExchangeReply> reply = o_.exchange.Take(slot);
+bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
+    const std::optional<ExchangeReply> reply = o_.exchange.Take(slot, part);
     if (!reply || !reply->record) return false;
     const SRecordMessage& rec = *reply->record;
     switch (o_.state) {

@@ -31,9 +31,6 @@ inline constexpr const char* kNoVersionText = "Modem not responding to Version R
 inline constexpr const char* kNoReadText = "Unit not responding to Read!";
 inline constexpr const char* kErrorTitle = "Error";
 
-// Record letter of the modem's replies.
-inline constexpr std::uint16_t kReplyLetter = 'R';
-
 // A timer of the scheduler with its interval and handler; without a scheduler a timer that
 // never fires (a context not yet wired still makes its windows safely).
 std::unique_ptr<Timer> MakeDialogueTimer(Scheduler* scheduler, int intervalMs, std::function<void()> handler);
@@ -61,10 +58,6 @@ void CountResend(const DialogueLinks& links);
 // acts whether or not its window is active.
 ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function<bool()> active,
                                        std::function<void()> timedOut);
-
-// The record in slot rxSRecordIndex of the port's table when it is a reply of the modem that
-// lies within the first `extent` bytes; nothing for any other record or slot.
-const SRecordMessage* ReplyRecordWithin(classComm* port, std::int16_t rxSRecordIndex, std::int64_t extent);
 
 // Applies transmit mode 7 at 9600 8N1 on the port (every dialogue does this on activation).
 void ApplyProgrammingSettings(classComm& port);
@@ -159,7 +152,7 @@ public:
     // The record in the slot, in AwaitReady .. AwaitFinalAck. True when the final
     // acknowledgement has ended the transfer with every block of the image in (the response
     // timer is stopped; the image is in place).
-    [[nodiscard]] bool TakeRecord(std::int16_t slot);
+    [[nodiscard]] bool TakeRecord(std::int16_t slot, const ReplyPart& part);
     // A time-out in AwaitVersion or AwaitReady: "?" again, counted, while the exchange may
     // resend (True); False when the owner has to give up.
     [[nodiscard]] bool ResendVersionRequest();

@@ -39,7 +39,10 @@ MemReadDialogue::MemReadDialogue(DialogueLinks links, MemReadView& view)
       // The time-out acts whether or not the window is active, and ends the dump: no resends.
       exchange_(links_.scheduler(), kResponseMs, PrimaryReplyHooks(links_, {}, [this] { TimerResponseTick(); })) {}
 
-MemReadDialogue::~MemReadDialogue() { DetachDialogue(links_, *this, {&exchange_.timer()}); }
+MemReadDialogue::~MemReadDialogue() {
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {});
+}
 
 void MemReadDialogue::Load() {
     if (load_.loaded()) return;
@@ -69,7 +72,8 @@ void MemReadDialogue::Unload() {
     readState_ = MemReadState::Idle;
     // A reply still to come answers nothing of the next load.
     exchange_.GiveUp();
-    DetachDialogue(links_, *this, {&exchange_.timer()});
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {});
 }
 
 void MemReadDialogue::StartDump(bool ram) {
@@ -79,7 +83,11 @@ void MemReadDialogue::StartDump(bool ram) {
     blocksExpected_ = ram ? kRamBlocks : ImageDumpTracker::kFullBlocks;
     readState_ = ram ? MemReadState::RamRecords : MemReadState::EepromRecords;
     // A record beyond the memory is no part of its dump, and begins no reply.
-    exchange_.Send(CommandLine(ram ? "DA" : "DE"), {.dataExtent = ram ? kRamBytes : kEepromBytes});
+    exchange_.Ask({.start =
+                       [ram](ExchangeLine& line) {
+                           line.Send(CommandLine(ram ? "DA" : "DE"), {.dataExtent = ram ? kRamBytes : kEepromBytes});
+                       },
+                   .supersedes = true});
 }
 
 void MemReadDialogue::CountBlocks() {
@@ -114,16 +122,14 @@ void MemReadDialogue::TimerResponseTick() {
     view_.SetUpdateEnabled(true);
 }
 
-void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded() || readState_ == MemReadState::Idle) return;
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (!reply || !reply->record) {
         // The modem answers in order: while it still answers an earlier line (a copy of this
         // one whose answer was skipped, or a line it answers twice), the answer to this dump
         // cannot have begun, and the one time-out the dump has does not run out.
-        if (const ReplyPart* part = exchange_.PartOf(rxSRecordIndex);
-            part && (part->tag || part->kind != ReplyPart::Kind::Close))
-            exchange_.Await();
+        if (part.tag || part.kind != ReplyPart::Kind::Close) exchange_.Await();
         return;
     }
     const SRecordMessage& rec = *reply->record;
@@ -164,7 +170,8 @@ void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
             view_.SetUpdateEnabled(true);
         }
         break;
-    case ExchangeReply::Kind::Text: break;
+    case ExchangeReply::Kind::Text:
+    case ExchangeReply::Kind::Refused: break;
     }
 }
 

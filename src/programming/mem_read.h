@@ -65,8 +65,10 @@ public:
     // Up/Down/Page Up/Page Down: steps the address by +1, -1, +16, -16 and shows the byte.
     void StepAddress(int step);
 
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
     // not at its next time-out.
     void PortLost() override;

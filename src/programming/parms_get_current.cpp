@@ -20,7 +20,8 @@ ParmsGetCurrentDialogue::ParmsGetCurrentDialogue(DialogueLinks links, ParmsGetCu
              [this](int percent) { view_.SetPercent(percent); }}) {}
 
 ParmsGetCurrentDialogue::~ParmsGetCurrentDialogue() {
-    DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
 }
 
 void ParmsGetCurrentDialogue::Fail(const char* text, const char* title, MsgIcon icon) {
@@ -57,7 +58,8 @@ void ParmsGetCurrentDialogue::Unload() {
     load_.End();
     // A reply still to come answers nothing of the next read.
     exchange_.GiveUp();
-    DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
     // Only the clients still open hear the result; one that registers again meanwhile keeps
     // its registration for the next read.
     for (ParmsClient* c : parmsClients_.Take())
@@ -122,8 +124,8 @@ void ParmsGetCurrentDialogue::RxCrLfData(const std::string& rxStr) {
     if (load_.loaded()) read_.TakeLine(rxStr);
 }
 
-void ParmsGetCurrentDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
-    if (!load_.loaded() || !read_.TakeRecord(rxSRecordIndex)) return;
+void ParmsGetCurrentDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
+    if (!load_.loaded() || !read_.TakeRecord(rxSRecordIndex, part)) return;
     const LoadToken::Value token = load_.Take();
     // An image of no known layout was not read: "Modem Type is not correct!" is shown, the
     // clients are told so and currentParameters stays as it was.

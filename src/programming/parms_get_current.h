@@ -48,8 +48,10 @@ public:
     bool DeRegisterForParms(ParmsClient* frm) override { return parmsClients_.DeRegister(frm); }
 
     void RxCrLfData(const std::string& rxStr) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
     // not at its next time-out.
     void PortLost() override;

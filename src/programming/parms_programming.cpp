@@ -170,7 +170,7 @@ void ParmsRdWrDialogue::SendProgramBlock(std::int32_t n, ReadWriteState nextStat
     dialogueState_ = nextState;
     if (const std::string line = Active() ? BlockLine(n) : std::string{}; !line.empty()) {
         blockUnsent_ = false;
-        exchange_.Send(line);
+        exchange_.Ask({.start = [&line](ExchangeLine& l) { l.Send(line); }, .supersedes = true});
         return;
     }
     // Nothing goes while another window is active: the response time-out sends the block.
@@ -191,19 +191,19 @@ std::string ParmsRdWrDialogue::BlockLine(std::int32_t n) const {
     return body ? ProgramRecordLine(*body) : std::string{};
 }
 
-void ParmsRdWrDialogue::TakeWriteReply(std::int16_t rxSRecordIndex) {
-    // A status other than 0 refuses the block in flight: only its resend, a full response time
-    // after the refusal, can be acknowledged. In the other steps such a status means nothing.
-    if (const SRecordMessage* rec = ReplyRecordWithin(links_.port(), rxSRecordIndex, kParameterImageBytes);
-        rec && dialogueState_ == ReadWriteState::AwaitBlockAck && rec->recNum == 8 && rec->address != 0) {
+void ParmsRdWrDialogue::TakeWriteReply(std::int16_t rxSRecordIndex, const ReplyPart& part) {
+    // Only the acknowledgement of the line now awaited moves the write on: a late one to an
+    // earlier block, to "CHANNEL" or to a resend never stands in for the next line's.
+    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
+    if (!reply) return;
+    // A refusal of the block in flight: only its resend, a full response time after the
+    // refusal, can be acknowledged. In the other steps a status means nothing.
+    if (reply->kind == ExchangeReply::Kind::Refused && dialogueState_ == ReadWriteState::AwaitBlockAck) {
         blockRefused_ = true;
         exchange_.Await();
         return;
     }
-    // Only the acknowledgement of the line now awaited moves the write on: a late one to an
-    // earlier block, to "CHANNEL" or to a resend never stands in for the next line's.
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex);
-    if (!reply || reply->kind != ExchangeReply::Kind::Acknowledged) return;
+    if (reply->kind != ExchangeReply::Kind::Acknowledged) return;
     switch (dialogueState_) {
     case ReadWriteState::AwaitBlockAck:
         if (blockRefused_) return;
@@ -232,12 +232,14 @@ void ParmsRdWrDialogue::ModemRestarted() {
 }
 
 void ParmsRdWrDialogue::SendChannel() {
-    exchange_.Send(CommandAndByteLine("CHANNEL", workParameters_.channelOverride));
+    const std::string line = CommandAndByteLine("CHANNEL", workParameters_.channelOverride);
+    exchange_.Ask({.start = [&line](ExchangeLine& l) { l.Send(line); }, .supersedes = true});
     dialogueState_ = ReadWriteState::AwaitChannelAck;
 }
 
 void ParmsRdWrDialogue::SendEnd() {
-    exchange_.Send(SRecordEndLine());
+    // Its resends are not counted in the status bar.
+    exchange_.Ask({.start = [](ExchangeLine& l) { l.Send(SRecordEndLine()); }, .supersedes = true, .tallied = false});
     dialogueState_ = ReadWriteState::AwaitEndAck;
 }
 

@@ -54,7 +54,10 @@ ParmsRdWrDialogue::ParmsRdWrDialogue(DialogueLinks links, ParmsRdWrView& view)
       read_({links_, *this, *timerDelay_, exchange_, dialogueState_, stepTotal_, stepCount_, transferImage_,
              [this](int percent) { ShowPercent(percent); }}) {}
 
-ParmsRdWrDialogue::~ParmsRdWrDialogue() { DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()}); }
+ParmsRdWrDialogue::~ParmsRdWrDialogue() {
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
+}
 
 bool ParmsRdWrDialogue::Active() const { return view_.IsActiveChild(); }
 
@@ -148,7 +151,8 @@ void ParmsRdWrDialogue::Unload() {
     settings_ = ParmsRdWrSettings{};
     // A reply still to come answers nothing of the next load.
     exchange_.GiveUp();
-    DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
     // The lists are handed over first, so a window that registers again from its callback
     // keeps its registration.
     for (ParmsClient* c : parmsClients_.Take()) c->UpdateParms(parmsWereFound_);
@@ -176,18 +180,18 @@ void ParmsRdWrDialogue::RxCrLfData(const std::string& rxStr) {
     if (VersionOfLine(rxStr) && exchange_.LineCameAfterCommand()) ModemRestarted();
 }
 
-void ParmsRdWrDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void ParmsRdWrDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
     switch (dialogueState_) {
     case ReadWriteState::AwaitReady:
     case ReadWriteState::AwaitData:
     case ReadWriteState::AwaitEnd:
     case ReadWriteState::AwaitFinalAck:
-        if (read_.TakeRecord(rxSRecordIndex)) CompleteRead();
+        if (read_.TakeRecord(rxSRecordIndex, part)) CompleteRead();
         break;
     case ReadWriteState::AwaitBlockAck:
     case ReadWriteState::AwaitChannelAck:
-    case ReadWriteState::AwaitEndAck: TakeWriteReply(rxSRecordIndex); break;
+    case ReadWriteState::AwaitEndAck: TakeWriteReply(rxSRecordIndex, part); break;
     default: break;
     }
 }
@@ -289,7 +293,7 @@ void ParmsRdWrDialogue::TimedOut() {
         // The restarted version step carries this time-out in its resend count.
         if (!portClosed && readRestarts_ < kMaxReadRestarts) {
             ++readRestarts_;
-            exchange_.ResendBy([this] { StartRead(); });
+            exchange_.ResendBy({.start = [this](ExchangeLine&) { StartRead(); }});
         } else {
             Fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
         }
@@ -298,7 +302,8 @@ void ParmsRdWrDialogue::TimedOut() {
         if (blockUnsent_) {
             // Due while another window was active: it goes now, counted as a resend.
             if (exchange_.CanResend())
-                exchange_.ResendBy([this] { SendProgramBlock(stepCount_, ReadWriteState::AwaitBlockAck); });
+                exchange_.ResendBy(
+                    {.start = [this](ExchangeLine&) { SendProgramBlock(stepCount_, ReadWriteState::AwaitBlockAck); }});
             else Fail(kNoProgramText, kErrorTitle, MsgIcon::Critical);
         } else if (exchange_.Resend()) {
             // Only the block's resend can be acknowledged now.
@@ -311,7 +316,7 @@ void ParmsRdWrDialogue::TimedOut() {
         if (!exchange_.Resend()) Fail(kNoChannelText, kErrorTitle, MsgIcon::Critical);
         break;
     case ReadWriteState::AwaitEndAck:
-        if (!exchange_.Resend(ModemExchange::Tally::Silent)) Fail(kNoProgramEndText, kErrorTitle, MsgIcon::Critical);
+        if (!exchange_.Resend()) Fail(kNoProgramEndText, kErrorTitle, MsgIcon::Critical);
         break;
     default:
         break;

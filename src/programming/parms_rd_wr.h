@@ -79,8 +79,10 @@ public:
 
     // CommForm: the records and lines of the primary port.
     void RxCrLfData(const std::string& rxStr) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     // The port's device was lost: nothing more reaches the modem, so the dialogue gives up now,
     // not at its next time-out.
     void PortLost() override;
@@ -112,7 +114,7 @@ private:
     void SendChannel();
     void SendEnd();
     // A reply record of the write steps.
-    void TakeWriteReply(std::int16_t rxSRecordIndex);
+    void TakeWriteReply(std::int16_t rxSRecordIndex, const ReplyPart& part);
     void ModemRestarted();
     void Fail(const std::string& text, const std::string& title, MsgIcon icon);
     void CloseWindow();

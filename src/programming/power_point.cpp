@@ -14,8 +14,15 @@ PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Scheduler* schedul
 
 PowerPointMeasure::~PowerPointMeasure() { settle_->setEnabled(false); }
 
+bool PowerPointMeasure::Next(const std::string& line, RadioExchange::Keying keying) {
+    // Each step cuts off what is open: the point is measured from "AR" on.
+    bool sent = false;
+    exchange_.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Send(line, keying); }, .supersedes = true});
+    return sent;
+}
+
 bool PowerPointMeasure::Start() {
-    if (!exchange_.Send(CommandLine("AR"))) return false;
+    if (!Next(CommandLine("AR"))) return false;
     step_ = Step::Settling;
     RestartTimer(*settle_);
     return true;
@@ -31,7 +38,7 @@ void PowerPointMeasure::Settled() {
     if (step_ != Step::Settling) return;
     // The unkey goes whether or not the window is active: the radio is not left keyed.
     step_ = Step::Unkeying;
-    if (!exchange_.Send(hooks_.unkeyedRecord(), RadioExchange::Keying::Unkeys)) GiveUp();
+    if (!Next(hooks_.unkeyedRecord(), RadioExchange::Keying::Unkeys)) GiveUp();
 }
 
 void PowerPointMeasure::Take(const RadioReply& reply) {
@@ -44,7 +51,7 @@ void PowerPointMeasure::Take(const RadioReply& reply) {
     case Step::Unkeying:
         if (!ack) break;
         step_ = Step::Sampling;
-        if (!exchange_.Send(CommandLine("AT"))) GiveUp();
+        if (!Next(CommandLine("AT"))) GiveUp();
         break;
     case Step::Sampling:
         // A reply that ends before its block is whole gives no reading: the time-out asks again.

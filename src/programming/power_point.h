@@ -10,9 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "programming/radio_exchange.h"
+
 namespace k45 {
 
-class RadioExchange;
 class Scheduler;
 class Timer;
 struct RadioReply;
@@ -45,6 +46,8 @@ public:
 
 private:
     enum class Step { Idle, Settling, Unkeying, Sampling, Taken };
+    // The point's next command, at once; false when nothing could be sent.
+    bool Next(const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None);
     void Settled();
     void GiveUp();
 

@@ -29,19 +29,22 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
       hooks_(std::move(hooks)),
       responseMs_(responseMs),
       reply_(scheduler, responseMs,
-             {.port = hooks_.port, .active = hooks_.active, .timedOut = [this] { TimedOut(); },
-              .countResend = hooks_.countResend}),
-      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {
-    reply_.SetGate([this](bool operatorAction, bool mayStart) {
-        if (mayStart) return Ready(operatorAction);
-        // Beside an open exchange nothing else is started: the owed unkey goes when it is over.
-        if (!LineBack()) {
-            TellPortClosed();
-            return Gate::Refused;
-        }
-        return unkeyFirst() ? Gate::Wait : Gate::Go;
-    });
-}
+             {.port = hooks_.port,
+              .active = hooks_.active,
+              .timedOut = [this] { TimedOut(); },
+              .countResend = hooks_.countResend,
+              .gate =
+                  [this](bool operatorAction, bool mayStart) {
+                      if (mayStart) return Ready(operatorAction);
+                      // Beside an open exchange nothing else is started: the owed unkey goes when
+                      // it is over.
+                      if (!LineBack()) {
+                          TellPortClosed();
+                          return Gate::Refused;
+                      }
+                      return unkeyFirst() ? Gate::Wait : Gate::Go;
+                  }}),
+      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {}
 
 RadioExchange::~RadioExchange() {
     reply_.Stop();
@@ -50,13 +53,13 @@ RadioExchange::~RadioExchange() {
 
 classComm* RadioExchange::Port() const { return reply_.port(); }
 
-ModemLine* RadioExchange::Line() const {
+ModemLine* RadioExchange::Reader() const {
     classComm* p = Port();
     return p ? &p->modemLine() : nullptr;
 }
 
 RadioKeying* RadioExchange::Radio() const {
-    ModemLine* l = Line();
+    ModemLine* l = Reader();
     return l ? &l->radio() : nullptr;
 }
 
@@ -117,24 +120,44 @@ void RadioExchange::NoteKeying(const std::string& line, Keying keying) {
     else if (keying == Keying::Unkeys) r->lastKeyed = false;
 }
 
-bool RadioExchange::Send(const std::string& line, Keying keying) {
-    if (!lineUp()) return false;
-    if (unkeyUnderWay_) {
+bool RadioExchange::Line::Send(const std::string& line, Keying keying) {
+    RadioExchange& x = exchange_;
+    if (!x.lineUp()) return false;
+    if (x.unkeyUnderWay_) {
         // The window's own command takes the line: the unkey is still owed and goes again later.
-        unkeyUnderWay_ = false;
-        if (RadioKeying* r = Radio(); r && r->unkeyBy == this) r->unkeyBy = nullptr;
+        x.unkeyUnderWay_ = false;
+        if (RadioKeying* r = x.Radio(); r && r->unkeyBy == &x) r->unkeyBy = nullptr;
     }
-    return Start(line, keying);
+    return x.Start(line, keying, tallied_);
 }
 
-bool RadioExchange::Start(const std::string& line, Keying keying) {
+bool RadioExchange::Line::Post(const std::string& line, Keying keying) { return exchange_.PostLine(line, keying); }
+
+Asked RadioExchange::Ask(Request request) {
+    auto start = std::move(request.start);
+    const bool tallied = request.tallied;
+    return reply_.Ask({.kind = request.kind,
+                       .start =
+                           [this, start = std::move(start), tallied](ExchangeLine&) {
+                               Line line(*this, tallied);
+                               if (start) start(line);
+                           },
+                       .supersedes = request.supersedes,
+                       .tallied = tallied,
+                       .keys = request.keys,
+                       .operatorAction = request.operatorAction,
+                       .evenInactive = request.evenInactive,
+                       .beside = request.beside});
+}
+
+bool RadioExchange::Start(const std::string& line, Keying keying, bool tallied) {
     keying_ = keying;
     leftTold_ = left_ = false;
-    if (reply_.Send(line, Options(line, keying))) NoteKeying(line, keying);
+    if (reply_.Send(line, Options(line, keying), tallied)) NoteKeying(line, keying);
     return true;
 }
 
-bool RadioExchange::Post(const std::string& line, Keying keying) {
+bool RadioExchange::PostLine(const std::string& line, Keying keying) {
     // Nothing is written into a closed port.
     if (!reply_.Post(line, Options(line, keying))) return false;
     left_ = false;
@@ -142,23 +165,20 @@ bool RadioExchange::Post(const std::string& line, Keying keying) {
     return true;
 }
 
-bool RadioExchange::Resend(ModemExchange::Tally tally) { return reply_.Resend(tally); }
-
-std::optional<RadioReply> RadioExchange::Take(std::int16_t slot) {
-    const std::optional<ExchangeReply> got = reply_.Take(slot);
+std::optional<RadioReply> RadioExchange::Take(std::int16_t slot, const ReplyPart& part) {
+    const std::optional<ExchangeReply> got = reply_.Take(slot, part);
     if (!got || !got->record) return std::nullopt;
-    const ReplyPart& part = *got->part;
     const SRecordMessage& rec = *got->record;
     RadioReply reply;
     reply.record = &rec;
     switch (got->kind) {
-    case ExchangeReply::Kind::Text: return std::nullopt;
+    case ExchangeReply::Kind::Text:
+    case ExchangeReply::Kind::Refused: return std::nullopt;
     case ExchangeReply::Kind::Data: {
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::Data;
         // A reply that can still bring the block is not cut off by the time-out.
-        const int before = part.byteCount - std::max<int>(rec.dataCount, 0);
-        if (!part.ended && before < kDiagnosticBlockSize) reply_.Await();
+        if (got->BlockDue()) reply_.Await();
         if (const auto block = got->CompletedBlock()) {
             reply.blockComplete = true;
             reply.block = *block;
@@ -198,7 +218,7 @@ void RadioExchange::TimedOut() {
         if (hooks_.unkeyGivenUp) hooks_.unkeyGivenUp();
         return;
     }
-    if (!Resend(ModemExchange::Tally::Silent)) UnkeyUnanswered();
+    if (!Resend()) UnkeyUnanswered();
 }
 
 void RadioExchange::GiveUp(bool pointLost) {
@@ -228,9 +248,9 @@ void RadioExchange::SendUnkey() {
     RadioKeying* r = Radio();
     // Another window's unkey is on its way; one the port sent for a window that has gone is
     // taken over.
-    if (r && r->unkeyBy && r->unkeyBy != this && r->unkeyBy != Line()) return;
+    if (r && r->unkeyBy && r->unkeyBy != this && r->unkeyBy != Reader()) return;
     // The port's copy is not awaited any more: a reply to either copy acknowledges this one.
-    if (r && r->unkeyBy == Line()) Line()->GiveUp(Line()->postedUnkeyTag(), Port()->NowMs());
+    if (r && r->unkeyBy == Reader()) Reader()->GiveUp(Reader()->postedUnkeyTag(), Port()->NowMs());
     if (r) r->unkeyBy = this;
     unkeyUnderWay_ = true;
     Start(hooks_.unkeyLine ? hooks_.unkeyLine() : std::string("T0\r"), Keying::Unkeys);
@@ -320,8 +340,8 @@ void RadioExchange::Leave(bool endTest) {
         SendModemLine(*p, unkey, p->modemLine().TakeOverUnkey(),
                       {.awaited = true, .trust = ReplyTrust::Own, .lapseMs = 2 * responseMs_, .unkeys = true});
     } else if (lineUp()) {
-        if (endTest && inTest_) Post("T0\r", Keying::Unkeys);
-        else if (keyed) Post(unkey, Keying::Unkeys);
+        if (endTest && inTest_) PostLine("T0\r", Keying::Unkeys);
+        else if (keyed) PostLine(unkey, Keying::Unkeys);
         // The unkey went without waiting for its answer: nothing more is owed to that radio.
         if (r) *r = RadioKeying{};
     } else if (keyed) {
@@ -366,7 +386,7 @@ void RadioExchange::KeyingTick() {
     }
     const std::string line = delayed_.front().line;
     delayed_.erase(delayed_.begin());
-    if (!Post(line, Keying::Keys)) {
+    if (!PostLine(line, Keying::Keys)) {
         delayed_.clear();
         return;
     }
@@ -413,7 +433,7 @@ void RadioExchange::TellClosedAtClose() {
 }
 
 void RadioExchange::TellLeftRadio() {
-    if (ModemLine* l = Line())
+    if (ModemLine* l = Reader())
         if (const auto device = l->TakeLeftRadio()) Tell(LeftRadioText(PortNumber(), *device));
 }
 

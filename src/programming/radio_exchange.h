@@ -94,18 +94,43 @@ public:
     // The load ends: the timer stops, the command is given up, an unkey under way is left to the
     // next window.
     void End();
-    // A new command: its line goes out, a full response time from now, no resend made yet. The
-    // command before it, if still awaited, is given up. False (nothing sent) with the port
-    // closed. An unkey on its way is set aside (it stays owed): the window's gates keep this
-    // from happening but for its own end test.
-    bool Send(const std::string& line, Keying keying = Keying::None);
-    // A line whose reply nobody awaits ("BALANCE", "PSUDO", the panels' "AR", a pot value): no
-    // exchange of its own, the open one goes on. False with the port closed.
-    bool Post(const std::string& line, Keying keying = Keying::None);
+    // What a request's start sends its line through.
+    class Line {
+    public:
+        // The request's command: its line goes out, a full response time from now, no resend
+        // made yet. The command before it, if still awaited, is given up. False (nothing sent)
+        // with the port closed. An unkey on its way is set aside (it stays owed): the window's
+        // gates keep this from happening but for its own end test.
+        bool Send(const std::string& line, Keying keying = Keying::None);
+        // A line whose reply nobody awaits ("BALANCE", "PSUDO", the panels' "AR", a pot value):
+        // no exchange of its own, the open one goes on. False with the port closed.
+        bool Post(const std::string& line, Keying keying = Keying::None);
+
+    private:
+        friend class RadioExchange;
+        Line(RadioExchange& exchange, bool tallied) : exchange_(exchange), tallied_(tallied) {}
+        RadioExchange& exchange_;
+        bool tallied_;
+    };
+    // A request of the window, as ExchangeRequest but sent through a Line. Its resends are not
+    // counted in the status bar unless it is tallied.
+    struct Request {
+        int kind = 0;
+        std::function<void(Line&)> start;
+        bool supersedes = false;
+        bool tallied = false;
+        bool keys = false;
+        bool operatorAction = false;
+        bool evenInactive = false;
+        bool beside = false;
+    };
+    // The one way to start a command (ReplyExchange::Ask): the gate is the radio's (Ready), and
+    // an unkey drops the keying requests that wait.
+    Asked Ask(Request request);
     // At a time-out: the same line again, a full response time from now, while fewer than three
     // resends were made and the line is up; what is still to come of a reply to it under way is
     // skipped. False (nothing sent, the command given up) when the window has to give up.
-    [[nodiscard]] bool Resend(ModemExchange::Tally tally = ModemExchange::Tally::Silent);
+    [[nodiscard]] bool Resend() { return reply_.Resend(); }
     // A time-out taken as a try without sending (the window repeats its step later): false once
     // three were taken.
     [[nodiscard]] bool CountAnotherTry() { return reply_.CountAnotherTry(); }
@@ -115,17 +140,14 @@ public:
     // The next record is awaited a full response time from now.
     void Await() { reply_.Await(); }
     void Stop() { reply_.Stop(); }
-    Timer& timer() { return reply_.timer(); }
 
     // A record the port handed the window: its part of the reply to the window's command, or
     // nothing (a record of another command or window, a stray, a skipped reply, or a record of
     // the owed unkey, which this class takes itself). A data record that can still complete the
     // block gives the reply a fresh time-out.
-    std::optional<RadioReply> Take(std::int16_t slot);
+    std::optional<RadioReply> Take(std::int16_t slot, const ReplyPart& part);
 
-    // ---- the requests that wait (ReplyExchange): the gate is the radio's (Ready), and an
-    // unkey drops the keying requests that wait.
-    Asked Ask(ExchangeRequest request) { return reply_.Ask(std::move(request)); }
+    // ---- the requests that wait (ReplyExchange)
     void Done() { reply_.Done(); }
     // The parameter reader or the read/write window has the port: what is asked waits until Done.
     void Hold() { reply_.Hold(); }
@@ -144,7 +166,6 @@ public:
     // window at every action that unkeys or leaves the step.
     void CancelKeying();
     bool keyingDue() const { return !delayed_.empty(); }
-    Timer& keyingTimer() { return *keyingTimer_; }
 
     // ---- the line
     bool lineUp() const;
@@ -190,9 +211,10 @@ public:
     void Leave(bool endTest);
 
 private:
-    bool Start(const std::string& line, Keying keying);
+    bool Start(const std::string& line, Keying keying, bool tallied = false);
+    bool PostLine(const std::string& line, Keying keying);
     RadioKeying* Radio() const;
-    ModemLine* Line() const;
+    ModemLine* Reader() const;
     classComm* Port() const;
     static LineOptions Options(const std::string& line, Keying keying);
     void NoteKeying(const std::string& line, Keying keying);

@@ -11,17 +11,21 @@
 
 namespace k45 {
 
+bool ExchangeReply::BlockDue() const {
+    if (kind != Kind::Data || !record || !part || part->ended) return false;
+    return part->byteCount - std::max<int>(record->dataCount, 0) < kDiagnosticBlockSize;
+}
+
 std::optional<std::span<const std::int16_t>> ExchangeReply::CompletedBlock() const {
-    if (kind != Kind::Data || !record || !part || part->ended) return std::nullopt;
-    const int before = part->byteCount - std::max<int>(record->dataCount, 0);
-    if (before >= kDiagnosticBlockSize || part->byteCount < kDiagnosticBlockSize) return std::nullopt;
+    if (!BlockDue() || part->byteCount < kDiagnosticBlockSize) return std::nullopt;
     return part->bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
 }
 
 ReplyExchange::ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks)
     : hooks_(std::move(hooks)),
       responseMs_(responseMs),
-      exchange_(scheduler, responseMs, [this] { TimedOut(); }, {[this] { return lineUp(); }, hooks_.countResend}),
+      exchange_(scheduler, hooks_.tickMs > 0 ? hooks_.tickMs : responseMs, [this] { TimedOut(); },
+                {[this] { return lineUp(); }, hooks_.countResend}),
       quietTimer_(MakeDialogueTimer(scheduler, responseMs, [this] {
           quietTimer_->setEnabled(false);
           if (!busy_) RunWaiting();
@@ -66,7 +70,13 @@ void ReplyExchange::GiveUp() {
     if (classComm* p = port()) p->modemLine().GiveUp(tag(), p->NowMs());
 }
 
-bool ReplyExchange::Send(const std::string& line, const LineOptions& options) {
+bool ExchangeLine::Send(const std::string& line, const LineOptions& options) {
+    return exchange_.Send(line, options, tallied_);
+}
+
+bool ExchangeLine::Post(const std::string& line, const LineOptions& options) { return exchange_.Post(line, options); }
+
+bool ReplyExchange::Send(const std::string& line, const LineOptions& options, bool tallied) {
     // A command still awaited is given up: its reply, late, answers nothing of the next.
     GiveUp();
     busy_ = true;
@@ -76,6 +86,7 @@ bool ReplyExchange::Send(const std::string& line, const LineOptions& options) {
     line_ = line;
     options_ = options;
     options_.awaited = true;
+    tallied_ = tallied;
     doubt_ = repeated_ = false;
     const ReplyTag t = tag();
     exchange_.Send([this, t] { written_ = Write(line_, t, options_); });
@@ -89,7 +100,14 @@ bool ReplyExchange::Post(const std::string& line, const LineOptions& options) {
     return Write(line, ReplyTag{this, 0}, o);
 }
 
-bool ReplyExchange::Resend(ModemExchange::Tally tally) {
+void ReplyExchange::Start(ExchangeRequest& request) {
+    if (!request.start) return;
+    ExchangeLine line(*this, request.tallied);
+    request.start(line);
+}
+
+bool ReplyExchange::Resend() {
+    const auto tally = tallied_ ? ModemExchange::Tally::Counted : ModemExchange::Tally::Silent;
     if (!exchange_.CanResend()) {
         // Given up: what went unanswered through every resend is not waited for any more, so
         // the next command is answered by its own reply.
@@ -123,28 +141,29 @@ void ReplyExchange::KeepWaiting() {
     if (classComm* p = port()) p->modemLine().StillAwaited(tag(), p->NowMs());
 }
 
-const ReplyPart* ReplyExchange::PartOf(std::int16_t slot) const {
-    classComm* p = port();
-    return p ? p->modemLine().PartOf(slot) : nullptr;
+void ReplyExchange::ResendBy(ExchangeRequest request) {
+    exchange_.ResendBy([&] { Start(request); },
+                       request.tallied ? ModemExchange::Tally::Counted : ModemExchange::Tally::Silent);
 }
 
-std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot) {
+std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot, const ReplyPart& part) {
     // A record on the line moves the quiet a waiting request needs.
     if (quietWait_ && !busy_ && !waiting_.empty()) RunWaiting();
     classComm* p = port();
     if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
-    const ReplyPart* part = p->modemLine().PartOf(slot);
-    if (!part) return std::nullopt;
-    if (part->alsoFor == tag()) doubt_ = true;
+    if (part.alsoFor == tag()) doubt_ = true;
+    // A status that came in time for the command is the modem refusing it.
+    const bool refused = part.kind == ReplyPart::Kind::Status && part.timelyFor == tag();
     // A command given up answers nothing any more: its late reply is nobody's.
-    if (part->tag != tag() || part->skipped || givenUp_) return std::nullopt;
+    if ((part.tag != tag() && !refused) || part.skipped || givenUp_) return std::nullopt;
     ExchangeReply reply;
     reply.record = &p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
-    reply.part = part;
-    switch (part->kind) {
+    reply.part = &part;
+    switch (part.kind) {
     case ReplyPart::Kind::Data: reply.kind = ExchangeReply::Kind::Data; break;
     case ReplyPart::Kind::End: reply.kind = ExchangeReply::Kind::End; break;
     case ReplyPart::Kind::Text: reply.kind = ExchangeReply::Kind::Text; break;
+    case ReplyPart::Kind::Status: reply.kind = ExchangeReply::Kind::Refused; break;
     case ReplyPart::Kind::Close:
         reply.kind = ExchangeReply::Kind::Acknowledged;
         // Its own answer came: no doubt is left to send it again for.
@@ -191,6 +210,10 @@ void ReplyExchange::TimedOut() {
 
 Asked ReplyExchange::Ask(ExchangeRequest request) {
     const int kind = request.kind;
+    if (request.supersedes) {
+        Start(request);
+        return Asked::Went;
+    }
     const bool beside = request.beside;
     if (!request.evenInactive && hooks_.active && !hooks_.active()) {
         Drop(kind);
@@ -237,7 +260,7 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
             waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        const Gate g = gate_ ? gate_(r.operatorAction, !busy_) : Gate::Go;
+        const Gate g = hooks_.gate ? hooks_.gate(r.operatorAction, !busy_) : Gate::Go;
         if (g == Gate::Wait) {
             // What must go first is on its way, or goes at the next try: all that waits stays.
             for (const ExchangeRequest& w : waiting_) heldBack_.push_back(w.kind);
@@ -246,7 +269,7 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
         ExchangeRequest go = std::move(waiting_[i]);
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
         if (g == Gate::Refused) refused_.push_back(go.kind);
-        else if (go.start) go.start();
+        else Start(go);
         i = 0;
     }
     running_ = false;

@@ -35,11 +35,15 @@ struct ExchangeReply {
         Data,          // a data record
         End,           // the end record
         Acknowledged,  // the closing record at address 0 (a value reply carries its data)
+        Refused,       // a status record in its place: the modem refused the command
     };
     Kind kind = Kind::Data;
     const SRecordMessage* record = nullptr;  // the record (nothing for the text line)
     const ReplyPart* part = nullptr;         // the reply so far: its data in arrival order
 
+    // A data record of a reply that had not brought the diagnostic block before it (nor ended):
+    // it can still complete the block.
+    bool BlockDue() const;
     // The diagnostic block (the reply's first kDiagnosticBlockSize bytes) when this data record
     // is the one that completes it; nothing for any other record.
     std::optional<std::span<const std::int16_t>> CompletedBlock() const;
@@ -52,13 +56,37 @@ enum class Gate {
     Refused,  // it cannot go (the port is closed, told once): it is dropped
 };
 
+class ReplyExchange;
+
+// What a request's start sends its line through.
+class ExchangeLine {
+public:
+    // The request's command: its line goes out and is awaited a full response time from now, no
+    // resend made yet. The command before it, if still awaited, is given up. False (nothing
+    // sent, the time-out runs all the same) with the port closed or a write the device refused.
+    bool Send(const std::string& line, const LineOptions& options = {});
+    // A line nobody waits for: no command of its own, the open one goes on.
+    bool Post(const std::string& line, const LineOptions& options = {});
+
+private:
+    friend class ReplyExchange;
+    ExchangeLine(ReplyExchange& exchange, bool tallied) : exchange_(exchange), tallied_(tallied) {}
+    ReplyExchange& exchange_;
+    bool tallied_;
+};
+
 // A request a dialogue makes of the modem: what sends it, and how it waits.
 struct ExchangeRequest {
     // The dialogue's own name for the request. Asked again while it waits, it replaces the one
     // that waits; waiting requests go in the order of their kinds.
     int kind = 0;
-    // Sends it: opens an exchange (Send) or posts a line. It may find it has nothing to send.
-    std::function<void()> start;
+    // Sends it through the line it is handed (a command, or a line posted). It may find it has
+    // nothing to send.
+    std::function<void(ExchangeLine&)> start;
+    // It goes at once, whatever is open, and the open command ends: a poll that must cut it off,
+    // or a dialogue's next step once its command was answered. Neither gate nor window holds it.
+    bool supersedes = false;
+    bool tallied = true;          // its command's resends show in the status bar (where counted)
     bool keys = false;            // it may key the radio: an unkey drops it while it waits
     bool operatorAction = false;  // the operator asked for it (a gate that holds it says so again)
     bool evenInactive = false;    // it goes whether or not the dialogue's window is active
@@ -80,6 +108,12 @@ public:
         std::function<bool()> active;       // empty: the dialogue acts whether or not active
         std::function<void()> timedOut;     // the response time-out of the command
         std::function<void()> countResend;  // a resend the main window counts (empty: none)
+        // Whether a request may go now (empty: it goes). With no exchange open the gate may send
+        // what must go first (mayStart); beside an open exchange it only says.
+        std::function<Gate(bool operatorAction, bool mayStart)> gate;
+        // The time-out fires every so many ms instead of once a response time after the send,
+        // for a dialogue that counts its time-out in ticks of its own (0: the response time).
+        int tickMs = 0;
     };
 
     ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks);
@@ -87,49 +121,41 @@ public:
     ReplyExchange(const ReplyExchange&) = delete;
     ReplyExchange& operator=(const ReplyExchange&) = delete;
 
-    // A new command: its line goes out and is awaited a full response time from now, no resend
-    // made yet. The command before it, if still awaited, is given up. False (nothing sent, the
-    // timer runs all the same) with the port closed or a write the device refused.
-    bool Send(const std::string& line, const LineOptions& options = {});
-    // A line nobody waits for: no command of its own, the open one goes on.
-    bool Post(const std::string& line, const LineOptions& options = {});
-    // At a time-out: the same line again and a full response time, while fewer than three
-    // resends were made and the line is up; what is still to come of a reply to it under way is
-    // skipped. False (nothing sent, the command given up) when the dialogue has to give up.
-    [[nodiscard]] bool Resend(ModemExchange::Tally tally = ModemExchange::Tally::Counted);
-    // A time-out taken as a try without sending (the dialogue repeats its step later): false,
-    // and the command given up, once three were taken.
-    [[nodiscard]] bool CountAnotherTry();
-    // A new command started by `step` (which calls Send) counted as a resend of this one.
-    void ResendBy(const std::function<void()>& step, ModemExchange::Tally tally = ModemExchange::Tally::Counted) {
-        exchange_.ResendBy(step, tally);
-    }
-    bool CanResend() const { return exchange_.CanResend(); }
-    std::int16_t resends() const { return exchange_.resends(); }
-    void ClearResends() { exchange_.ClearResends(); }
-    // The next record is awaited a full response time from now.
-    void Await() { exchange_.Await(); }
-    // The command is still awaited, a full response time from now, with no resend counted (a
-    // dialogue whose time-out spans several ticks of its own).
-    void KeepWaiting();
-    void Stop() { exchange_.Stop(); }
-    Timer& timer() { return exchange_.timer(); }
-    // The dialogue stops waiting for its command's reply without an answer: the reply, should
-    // it come, answers nothing.
-    void GiveUp();
-
-    // ---- the requests that wait
+    // ---- starting a command: the one way
     // A request goes now when no exchange of the dialogue is open, the window is active (or the
     // request goes even so) and the gate lets it; it waits while an exchange is open or the gate
-    // says Wait; else it is dropped.
+    // says Wait; else it is dropped. One that supersedes goes at once.
     Asked Ask(ExchangeRequest request);
     // A request goes only once nothing more is owed to the dialogue's earlier lines (a command
     // given up, a copy left over after a resend) and the line has then been quiet for quietMs:
     // a reply still on its way is then never taken for the next command. 0: no such wait.
     void WaitForQuietLine(int quietMs) { quietMs_ = quietMs; }
-    // Whether a request may go now (unset: it goes). With no exchange open the gate may send
-    // what must go first (mayStart); beside an open exchange it only says.
-    void SetGate(std::function<Gate(bool operatorAction, bool mayStart)> gate) { gate_ = std::move(gate); }
+
+    // ---- waiting, and the time-out
+    // The next record is awaited a full response time from now.
+    void Await() { exchange_.Await(); }
+    // The command is still awaited, a full response time from now, with no resend counted (a
+    // dialogue whose time-out spans several ticks of its own).
+    void KeepWaiting();
+    // Nothing more is awaited for now: the time-out stops.
+    void Stop() { exchange_.Stop(); }
+    // At a time-out: the same line again and a full response time, while fewer than three
+    // resends were made and the line is up; what is still to come of a reply to it under way is
+    // skipped. False (nothing sent, the command given up) when the dialogue has to give up.
+    [[nodiscard]] bool Resend();
+    // At a time-out: the request's command, counted as a resend of this one (a step begun anew).
+    void ResendBy(ExchangeRequest request);
+    // A time-out taken as a try without sending (the dialogue repeats its step later): false,
+    // and the command given up, once three were taken.
+    [[nodiscard]] bool CountAnotherTry();
+    bool CanResend() const { return exchange_.CanResend(); }
+    std::int16_t resends() const { return exchange_.resends(); }
+    void ClearResends() { exchange_.ClearResends(); }
+    // The dialogue stops waiting for its command's reply without an answer: the reply, should
+    // it come, answers nothing.
+    void GiveUp();
+
+    // ---- the requests that wait
     // The dialogue's exchange is over (answered, or its silence taken as the answer): the
     // requests that wait go in the order of their kinds, one exchange at a time.
     void Done();
@@ -148,30 +174,36 @@ public:
     // The radio was unkeyed: nothing that waits keys it after that.
     void DropKeying();
 
-    // The record the port handed over in `slot`, when it is part of the reply to the command.
-    // The closing record tells the reader that the command was answered.
-    std::optional<ExchangeReply> Take(std::int16_t slot);
+    // ---- the replies
+    // The record the port handed over in `slot`, with its part of a reply, when it is part of
+    // the reply to the command. The closing record tells the reader that the command was answered.
+    std::optional<ExchangeReply> Take(std::int16_t slot, const ReplyPart& part);
     // The text line the port handed over, when it is the reply to the command.
     std::optional<ExchangeReply> TakeLine();
     // The text line the port handed over came late enough to be the modem's answer to the
     // command, whatever it says (one sooner was on its way before the modem had the command).
     bool LineCameAfterCommand() const;
-    // The part of the record in `slot`, whoever it answers.
-    const ReplyPart* PartOf(std::int16_t slot) const;
-
     // A reply that may have been the command's own was taken for an earlier line's.
     bool inDoubt() const { return doubt_; }
+
     bool lineUp() const;
     classComm* port() const { return hooks_.port ? hooks_.port() : nullptr; }
     ReplyTag tag() const { return {this, command_}; }
     const std::string& line() const { return line_; }
 
 private:
+    friend class ExchangeLine;
+    friend class RadioExchange;  // its own unkey and posts go as the window's lines
+    bool Send(const std::string& line, const LineOptions& options, bool tallied);
+    bool Post(const std::string& line, const LineOptions& options);
     bool Write(const std::string& line, const ReplyTag& tag, const LineOptions& options);
     void TimedOut();
     // Runs the requests that may go, in kind order, until one opens an exchange (with one open,
     // only those that go beside it); notes the kinds the gate held back or dropped.
     void RunWaiting(bool besideOnly = false);
+    void Start(ExchangeRequest& request);
+    // Until when the line must stay as it is before a request goes (nothing: it may go now).
+    std::optional<std::int64_t> QuietDueMs();
 
     Hooks hooks_;
     const int responseMs_;
@@ -179,17 +211,15 @@ private:
     std::uint64_t command_ = 0;
     std::string line_;
     LineOptions options_;
+    bool tallied_ = true;      // the command's resends show in the status bar
     bool doubt_ = false;
     bool givenUp_ = false;     // the command is not awaited any more
     bool repeated_ = false;    // the command, its own reply in doubt, went once more
     bool written_ = false;     // the command's last copy reached the device
     std::uint64_t tries_ = 0;  // sends and kept waits of the dialogue's commands
-    std::function<Gate(bool, bool)> gate_;
     int quietMs_ = 0;
     bool quietWait_ = false;  // a request waits for the line to fall quiet
     std::unique_ptr<Timer> quietTimer_;  // asks the waiting requests again once the line is quiet
-    // Until when the line must stay as it is before a request goes (nothing: it may go now).
-    std::optional<std::int64_t> QuietDueMs();
     bool busy_ = false;
     bool running_ = false;     // the waiting requests are being run
     std::vector<ExchangeRequest> waiting_;  // in kind order

@@ -19,7 +19,10 @@ VerReqstDialogue::VerReqstDialogue(DialogueLinks links, VerReqstView& view)
     timerDelay_ = MakeDialogueTimer(links_.scheduler(), kDelayMs, [this] { TimerDelayTick(); });
 }
 
-VerReqstDialogue::~VerReqstDialogue() { DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()}); }
+VerReqstDialogue::~VerReqstDialogue() {
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
+}
 
 void VerReqstDialogue::Load() {
     if (load_.loaded()) return;
@@ -42,7 +45,7 @@ void VerReqstDialogue::OK() {
         return;
     }
     view_.SetLabels("Reading Modem's Version", "");
-    exchange_.Send(CommandLine("?"));
+    exchange_.Ask({.start = [](ExchangeLine& line) { line.Send(CommandLine("?")); }, .supersedes = true});
     requestState_ = VerRequestState::AwaitingVersion;
 }
 
@@ -53,7 +56,8 @@ void VerReqstDialogue::Unload() {
     // A reply still to come is not shown by the next load.
     exchange_.GiveUp();
     requestState_ = VerRequestState::Idle;
-    DetachDialogue(links_, *this, {timerDelay_.get(), &exchange_.timer()});
+    exchange_.Stop();
+    DetachDialogue(links_, *this, {timerDelay_.get()});
 }
 
 void VerReqstDialogue::RxCrLfData(const std::string& rxStr) {

@@ -306,10 +306,14 @@ void classComm::DispatchChunk(const std::string& rxStr) {
                 [&](const DecodeResult& r) {
                     for (int n = 0; n < r.count; ++n) {
                         const int slot = firstSlot_ + r.ringIndex(n);
-                        (void)modemLine_.Take(slot, tables_.rxSRecordMessages[static_cast<size_t>(slot)],
-                                              scheduler_.nowMs(), static_cast<int>(chunk.size() - to) + 1);
-                        Deliver(listSRecord,
-                                [slot](CommForm& w) { w.RxSRecordData(static_cast<std::int16_t>(slot)); });
+                        const ReplyPart& part =
+                            modemLine_.Take(slot, tables_.rxSRecordMessages[static_cast<size_t>(slot)],
+                                            scheduler_.nowMs(), static_cast<int>(chunk.size() - to) + 1);
+                        // A copy: a window that yields may let the next record be taken meanwhile.
+                        const ReplyPart copy = part;
+                        Deliver(listSRecord, [slot, &copy](CommForm& w) {
+                            w.RxSRecordData(static_cast<std::int16_t>(slot), copy);
+                        });
                     }
                 });
         }
@@ -346,7 +350,10 @@ void classComm::JudgeReply() {
     if (!comPortOpen_) return;
     const std::optional<int> slot = modemLine_.Judge(scheduler_.nowMs());
     if (!slot) return;
-    Deliver(listSRecord, [slot](CommForm& w) { w.RxReplyJudged(static_cast<std::int16_t>(*slot)); });
+    const ReplyPart* part = modemLine_.PartOf(*slot);
+    if (!part) return;
+    const ReplyPart copy = *part;
+    Deliver(listSRecord, [slot, &copy](CommForm& w) { w.RxReplyJudged(static_cast<std::int16_t>(*slot), copy); });
 }
 
 void classComm::ProcessTxComplete() {

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "serial/modem_line.h"
+
 namespace k45 {
 
 class CommForm {
@@ -28,12 +30,18 @@ public:
     virtual void RxRawData(const std::string& rxStr) { (void)rxStr; }
     // One received line followed by CR LF.
     virtual void RxCrLfData(const std::string& rxStr) { (void)rxStr; }
-    // Slot index in the shared S-record table.
-    virtual void RxSRecordData(std::int16_t rxSRecordIndex) { (void)rxSRecordIndex; }
+    // Slot index in the shared S-record table, and the record's part of a reply as the port's
+    // reader told it (ModemLine).
+    virtual void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
+        (void)rxSRecordIndex; (void)part;
+    }
     // The acknowledgement in this slot, first taken for an earlier line that went unanswered
-    // after all, is the window's own line's (the reader's judgement, ModemLine::Judge). A
-    // modem dialogue takes it as it takes a record; every other window has seen the record.
-    virtual void RxReplyJudged(std::int16_t rxSRecordIndex) { (void)rxSRecordIndex; }
+    // after all, is the window's own line's (the reader's judgement, ModemLine::Judge): `part`
+    // says so. A modem dialogue takes it as it takes a record; every other window has seen the
+    // record.
+    virtual void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) {
+        (void)rxSRecordIndex; (void)part;
+    }
     virtual void TxComplete() {}
     // The new line level.
     virtual void RxCtsChange(bool ctsFlag) { (void)ctsFlag; }

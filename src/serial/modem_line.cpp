@@ -7,8 +7,6 @@ namespace k45 {
 
 namespace {
 
-constexpr std::uint16_t kReplyLetter = 'R';
-
 constexpr std::uint8_t Bit(ReplyShape s) { return static_cast<std::uint8_t>(s); }
 constexpr std::uint8_t kAck = Bit(ReplyShape::Ack);
 constexpr std::uint8_t kData = Bit(ReplyShape::Data);
@@ -426,10 +424,20 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         return *(parts_[static_cast<std::size_t>(slot)] = p);
     };
     if (rec.recType != kReplyLetter || (rec.recNum != 1 && rec.recNum != 8 && rec.recNum != 9)) return keep(kNone);
-    // A status at another address answers nothing and closes nothing.
-    if (rec.recNum == 8 && rec.address != 0) return keep(kNone);
     Lapse(nowMs);
     const int chars = RecordChars(rec);
+    // A status at another address closes nothing and begins no reply; in place of an
+    // acknowledgement it is the modem refusing the awaited line, when it came late enough for it.
+    if (rec.recNum == 8 && rec.address != 0) {
+        ReplyPart status;
+        status.kind = ReplyPart::Kind::Status;
+        const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
+        const auto refused = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
+            return c.awaited && (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
+        });
+        if (refused != claims_.end()) status.timelyFor = refused->tag;
+        return keep(status);
+    }
     const ReplyPart* part = nullptr;
     switch (rec.recNum) {
     case 1: {

@@ -123,6 +123,9 @@ struct ReplyTag {
     explicit operator bool() const { return owner != nullptr; }
 };
 
+// The letter of the modem's reply records.
+inline constexpr std::uint16_t kReplyLetter = 'R';
+
 // The word the modem's version line holds (case-sensitive): the line that answers "?".
 inline constexpr const char* kVersionKeyword = "Copyright";
 
@@ -173,7 +176,10 @@ struct LineOptions {
 
 // One received record as part of a reply.
 struct ReplyPart {
-    enum class Kind { Data, End, Close, Text };
+    // Status: a type-8 record at another address than 0, a status in place of an
+    // acknowledgement; it is no part of a reply (an empty tag), and closes and begins none. The
+    // awaited line it came late enough to answer (timelyFor) is the line the modem refused.
+    enum class Kind { Data, End, Close, Text, Status };
     Kind kind = Kind::Close;
     ReplyTag tag;            // the line it answers; empty: a stray, or a record of no reply
     bool skipped = false;    // its sender gave this reply up (it sent the line again meanwhile)
@@ -210,8 +216,8 @@ public:
     void SetCharTime(double msPerChar) { pace_.msPerChar = msPerChar > 0 ? msPerChar : 0; }
     // The record in table slot `slot` was received: its part of a reply. The port object takes
     // each record before it hands the slot to the windows. A record of another letter than the
-    // modem's "R", of another type than 1, 8 and 9, or a type-8 record at an address other than
-    // 0 is no part of a reply (an empty tag).
+    // modem's "R" or of another type than 1, 8 and 9 is no part of a reply (an empty tag); a
+    // type-8 record at an address other than 0 is a status (Kind::Status).
     // `bytesAfter`: the characters read with it that came after it (on a paced line they came
     // after it at the line's rate, so it was whole that much earlier than it was read).
     const ReplyPart& Take(int slot, const SRecordMessage& record, std::int64_t nowMs, int bytesAfter = 0);

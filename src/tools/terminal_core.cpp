@@ -213,7 +213,7 @@ void TerminalCore::RxDecodedData(std::uint16_t rxOpCode, std::int16_t rxLength,
     Show(RenderDecodedData(info_.isAscii, rxOpCode, rxLength, rxData));
 }
 
-void TerminalCore::RxSRecordData(std::int16_t rxSRecordIndex) {
+void TerminalCore::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart&) {
     if (pause_ || rxSRecordIndex < 0 || rxSRecordIndex >= kRxTableSlots) return;
     Show(RenderSRecord(port_.tables().rxSRecordMessages[static_cast<std::size_t>(rxSRecordIndex)]));
 }

@@ -118,7 +118,7 @@ public:
     void RxCrLfData(const std::string& rxStr) override;
     void RxDecodedData(std::uint16_t rxOpCode, std::int16_t rxLength,
                        std::span<const std::uint8_t> rxData) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
     void RxDmpData(std::int16_t rxDmpIndex) override;
 
     // The link. The window is a source on topic "EngTerminal" + suffix while loaded.

@@ -180,7 +180,7 @@ void TuneDialogue::SendTunePoint(std::int16_t point) {
     if (!ValidPoint(point)) return;
     // A keyed record that waits goes no more once the radio is unkeyed.
     exchange_.Ask({.kind = KindOf(TuneRequest::TunePoint),
-                   .start = [this, point] { SendTuneRecord(point); },
+                   .start = [this, point](RadioExchange::Line& line) { SendTuneRecord(line, point); },
                    .keys = transmitSelected_});
 }
 
@@ -217,9 +217,8 @@ std::string TuneDialogue::PointRecordLine(std::int16_t point) {
     return TuneRecordLine(links_.modes, links_.records, t);
 }
 
-void TuneDialogue::SendTuneRecord(std::int16_t point) {
-    exchange_.Send(PointRecordLine(point),
-                   transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
+void TuneDialogue::SendTuneRecord(RadioExchange::Line& line, std::int16_t point) {
+    line.Send(PointRecordLine(point), transmitSelected_ ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys);
     dialogState_ = TuneDialogState::AwaitingTuneAck;
     ShowAdjustValue();
 }
@@ -232,32 +231,40 @@ void TuneDialogue::CompleteExchange() {
 void TuneDialogue::EndTest() {
     // Nothing can reach the modem: nothing waits, the window closes now.
     if (!exchange_.lineUp()) {
-        SendEndTest();
+        LeaveWithoutLine();
         return;
     }
-    exchange_.Ask({.kind = KindOf(TuneRequest::EndTest), .start = [this] { SendEndTest(); }, .evenInactive = true});
+    exchange_.Ask({.kind = KindOf(TuneRequest::EndTest),
+                   .start = [this](RadioExchange::Line& line) { SendEndTest(line); },
+                   .evenInactive = true});
 }
 
 bool TuneDialogue::EndWaitingTest() {
     if (!waiting(TuneRequest::EndTest)) return false;
     exchange_.Drop(KindOf(TuneRequest::EndTest));
-    SendEndTest();
+    exchange_.Ask({.kind = KindOf(TuneRequest::EndTest),
+                   .start = [this](RadioExchange::Line& line) { SendEndTest(line); },
+                   .supersedes = true});
     return true;
 }
 
-void TuneDialogue::SendEndTest() {
+void TuneDialogue::LeaveWithoutLine() {
+    // Nothing can reach the modem and the window closes: the operator hears what that leaves of
+    // the radio.
+    const LoadToken::Value token = load_.Take();
+    exchange_.TellClosedAtClose();
+    if (!load_.Still(token)) return;
+    endTestDone_ = true;
+    view_.CloseWindow();
+}
+
+void TuneDialogue::SendEndTest(RadioExchange::Line& line) {
     if (!exchange_.LineBack()) {
-        // Nothing can reach the modem and the window closes: the operator hears what that
-        // leaves of the radio.
-        const LoadToken::Value token = load_.Take();
-        exchange_.TellClosedAtClose();
-        if (!load_.Still(token)) return;
-        endTestDone_ = true;
-        view_.CloseWindow();
+        LeaveWithoutLine();
         return;
     }
     // "T0" is the unkey too: one under way is set aside for it.
-    exchange_.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys);
+    line.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys);
     dialogState_ = TuneDialogState::AwaitingEndTestAck;
 }
 
@@ -305,12 +312,19 @@ void TuneDialogue::MeasurePowerPoint() {
     dialogState_ = TuneDialogState::MeasuringPowerPoint;
 }
 
+bool TuneDialogue::SendNow(const std::string& line) {
+    // The procedure's own steps and polls cut off what is open.
+    bool sent = false;
+    exchange_.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Send(line); }, .supersedes = true});
+    return sent;
+}
+
 void TuneDialogue::ClearDiagnostics(TuneDialogState clearing) {
-    if (exchange_.Send(CommandLine("AR"))) dialogState_ = clearing;
+    if (SendNow(CommandLine("AR"))) dialogState_ = clearing;
 }
 
 void TuneDialogue::Request(const char* command, TuneDialogState next) {
-    if (!exchange_.Send(CommandLine(command))) return;
+    if (!SendNow(CommandLine(command))) return;
     replyCount_ = 0;
     dialogState_ = next;
 }
@@ -345,11 +359,11 @@ void TuneDialogue::AwaitNext(TuneDialogState next) {
     dialogState_ = next;
 }
 
-void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex) {
+void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
     // Only records of the reply to this window's command come through; the owed unkey's are
     // the exchange's own.
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex);
+    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
     if (!reply) return;
     using Kind = RadioReply::Kind;
     const bool ack = reply->kind == Kind::Acknowledged;
@@ -443,12 +457,10 @@ void TuneDialogue::PortLost() {
 
 void TuneDialogue::TimedOut() {
     exchange_.Stop();
-    // The procedure's resends are not counted in the status bar.
-    constexpr auto silent = ModemExchange::Tally::Silent;
     switch (dialogState_) {
     case TuneDialogState::AwaitingTuneAck:
     case TuneDialogState::AwaitingBalanceEndAck:
-        if (!transmitSelected_ && exchange_.Resend(silent)) break;
+        if (!transmitSelected_ && exchange_.Resend()) break;
         if (exchange_.mayTransmit()) GiveUp(false);
         else CompleteExchange();
         break;
@@ -460,7 +472,7 @@ void TuneDialogue::TimedOut() {
             exchange_.TellEndTestPortLost();
             break;
         }
-        if (!exchange_.Resend(silent)) {
+        if (!exchange_.Resend()) {
             const LoadToken::Value token = load_.Take();
             Boxes().messageBox(kNoEndTestText, "", MsgButtons::OK);
             if (!load_.Still(token)) return;
@@ -472,7 +484,7 @@ void TuneDialogue::TimedOut() {
         measure_.TimedOut();
         break;
     case TuneDialogState::PowerVerifyClearing:
-        if (transmitSelected_ || !exchange_.Resend(silent)) {
+        if (transmitSelected_ || !exchange_.Resend()) {
             CompleteExchange();
             w_.currentStep = TuneStep::PowerVerifyReading;
             ShowAndSendPoint(false);

@@ -136,8 +136,10 @@ public:
     void SelectTxOffset(int index);
 
     // Callbacks.
-    void RxSRecordData(std::int16_t rxSRecordIndex) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex) override { RxSRecordData(rxSRecordIndex); }
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
     void UpdateParms(bool parmsWereFound) override;
     void ProgrammingComplete(bool programCompleted) override;
     void UpdateDacValues() override;
@@ -165,10 +167,8 @@ public:
     const RadioExchange& exchange() const { return exchange_; }
     const std::string& description() const { return description_; }
 
-    Timer& timerResponse() { return exchange_.timer(); }
     Timer& timerDiagnostics() { return *timerDiagnostics_; }
     // The delayed "BALANCE" the exchange sends.
-    Timer& timerDelayCommunications() { return exchange_.keyingTimer(); }
     Timer& timerTxTimeout() { return *timerTxTimeout_; }
 
     // The procedure's operations (public for the window and tests).
@@ -219,8 +219,12 @@ private:
     // ---- the modem dialogue (tune_dialogue.cpp)
     // The point's tune record as the window stands (tuneRecord takes the point's values).
     std::string PointRecordLine(std::int16_t point);
-    void SendTuneRecord(std::int16_t point);
-    void SendEndTest();
+    void SendTuneRecord(RadioExchange::Line& line, std::int16_t point);
+    void SendEndTest(RadioExchange::Line& line);
+    // The window closes with its port closed: the operator hears what that leaves of the radio.
+    void LeaveWithoutLine();
+    // A command of the procedure, at once; false when nothing could be sent.
+    bool SendNow(const std::string& line);
     // A Close that waited goes on; false when none waits.
     bool EndWaitingTest();
     // The power point of the keyed step: "AR", the settle delay, the unkeyed record, "AT".

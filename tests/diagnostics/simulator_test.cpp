@@ -13,7 +13,7 @@ namespace {
 struct RecordSink : CommForm {
     classComm* port = nullptr;
     std::vector<SRecordMessage> records;
-    void RxSRecordData(std::int16_t i) override { records.push_back(port->tables().rxSRecordMessages[static_cast<std::size_t>(i)]); }
+    void RxSRecordData(std::int16_t i, const ReplyPart&) override { records.push_back(port->tables().rxSRecordMessages[static_cast<std::size_t>(i)]); }
 };
 
 class Simulator : public DiagRig {

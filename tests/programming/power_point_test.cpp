@@ -14,6 +14,20 @@
 namespace k45::test {
 namespace {
 
+// The test's own command, sent at once as a window's poll sends it.
+bool Send(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
+    bool sent = false;
+    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Send(line, keying); }, .supersedes = true});
+    return sent;
+}
+// A line the test posts, as a window posts a pot value.
+bool Post(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
+    bool sent = false;
+    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Post(line, keying); }, .supersedes = true});
+    return sent;
+}
+
+
 // A window that measures one point: its records and time-outs go to the measurement.
 struct PointWindow : CommForm {
     PointWindow(Scheduler& sched, classComm*& port, std::string unkeyed)
@@ -32,8 +46,8 @@ struct PointWindow : CommForm {
         port->RegisterForSRecord(this, false);
     }
     ~PointWindow() override { ex.End(); }
-    void RxSRecordData(std::int16_t slot) override {
-        if (const auto r = ex.Take(slot)) measure.Take(*r);
+    void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
+        if (const auto r = ex.Take(slot, part)) measure.Take(*r);
     }
     LoadToken load;
     RadioExchange ex;
@@ -63,7 +77,7 @@ protected:
 
 TEST_F(PowerPoint, ClearsSettlesUnkeysAndReadsTheHighestForwardPower) {
     PointWindow w{sched, primary, RadioLine(false)};
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(300);
     w.ex.Done();
     const std::size_t from = hostWrites().size();
@@ -100,7 +114,7 @@ TEST_F(PowerPoint, OneFaultCostsOneResendOrGivesThePointUp) {
         SCOPED_TRACE(c.name);
         modem.clearFaults();
         PointWindow w{sched, primary, RadioLine(false)};
-        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(300);
         w.ex.Done();
         const std::size_t from = hostWrites().size();

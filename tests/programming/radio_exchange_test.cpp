@@ -15,6 +15,20 @@
 namespace k45::test {
 namespace {
 
+// The test's own command, sent at once as a window's poll sends it.
+bool Send(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
+    bool sent = false;
+    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Send(line, keying); }, .supersedes = true});
+    return sent;
+}
+// A line the test posts, as a window posts a pot value.
+bool Post(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
+    bool sent = false;
+    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Post(line, keying); }, .supersedes = true});
+    return sent;
+}
+
+
 // A window's side of the exchange: what it was handed and what it did.
 struct Window : CommForm {
     Window(Scheduler& sched, classComm*& port)
@@ -27,15 +41,15 @@ struct Window : CommForm {
         port->RegisterForSRecord(this, false);
     }
     ~Window() override { ex.End(); }
-    void RxSRecordData(std::int16_t slot) override {
-        if (const auto r = ex.Take(slot)) {
+    void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
+        if (const auto r = ex.Take(slot, part)) {
             kinds.push_back(r->kind);
             if (r->blockComplete) block.assign(r->block.begin(), r->block.end());
             if (r->kind == RadioReply::Kind::Acknowledged) ex.Stop();
         }
     }
     // An acknowledgement first taken for an earlier line, judged this window's own.
-    void RxReplyJudged(std::int16_t slot) override { RxSRecordData(slot); }
+    void RxReplyJudged(std::int16_t slot, const ReplyPart& part) override { RxSRecordData(slot, part); }
     int Acks() const { return static_cast<int>(std::count(kinds.begin(), kinds.end(), RadioReply::Kind::Acknowledged)); }
 
     LoadToken load;
@@ -70,15 +84,15 @@ TEST_F(RadioExchangeTest, ACommandIsAcknowledgedAndABlockReadInEveryForm) {
         SCOPED_TRACE(f.name);
         modem.answerIn(f);
         Window w{sched, primary};
-        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(400);
         EXPECT_EQ(w.Acks(), 1);
         EXPECT_EQ(w.timeOuts, 0);
         EXPECT_TRUE(w.ex.mayTransmit());
-        ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(false), RadioExchange::Keying::Unkeys));
         sched.advance(400);
         EXPECT_FALSE(w.ex.mayTransmit());  // the receive record was acknowledged
-        ASSERT_TRUE(w.ex.Send(CommandLine("AS")));
+        ASSERT_TRUE(Send(w.ex, CommandLine("AS")));
         sched.advance(400);
         ASSERT_EQ(w.block.size(), 42u);
         EXPECT_EQ(w.block[0], 100);
@@ -96,7 +110,7 @@ TEST_F(RadioExchangeTest, ALateReplyToAResendNeverAcknowledgesTheNextCommand) {
         Window w{sched, primary};
         // The first answer just after the time-out, the resend's right behind it.
         modem.replyDelayMs = 520;
-        ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(false), RadioExchange::Keying::Unkeys));
         sched.advance(500);
         ASSERT_EQ(w.timeOuts, 1);
         ASSERT_TRUE(w.ex.Resend());
@@ -105,7 +119,7 @@ TEST_F(RadioExchangeTest, ALateReplyToAResendNeverAcknowledgesTheNextCommand) {
         // "T0" goes unanswered: the resend's second answer is not its acknowledgement.
         modem.replyDelayMs = 5;
         modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, -1});
-        ASSERT_TRUE(w.ex.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(Send(w.ex, CommandLine("T0"), RadioExchange::Keying::Unkeys));
         sched.advance(2000);
         EXPECT_EQ(w.Acks(), 1);
         port->DeRegisterForAll(&w);
@@ -122,15 +136,15 @@ TEST_F(RadioExchangeTest, AnUnkeyBehindAPostedPotValueGoesOnceInEitherManner) {
         modem.answerAs(*m);
         Window w{sched, primary};
         for (int i = 0; i < 2; ++i) {  // the line shows its pace
-            ASSERT_TRUE(w.ex.Send(CommandLine("AR")));
+            ASSERT_TRUE(Send(w.ex, CommandLine("AR")));
             sched.advance(200);
         }
-        ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(300);
         ASSERT_TRUE(w.ex.mayTransmit());
         const int unkeys = Sent("T0"), acks = w.Acks();
-        ASSERT_TRUE(w.ex.Post(CommandAndByteLine("POTDEV", 0x10)));
-        ASSERT_TRUE(w.ex.Send(CommandLine("T0"), RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(Post(w.ex, CommandAndByteLine("POTDEV", 0x10)));
+        ASSERT_TRUE(Send(w.ex, CommandLine("T0"), RadioExchange::Keying::Unkeys));
         sched.advance(450);
         EXPECT_FALSE(w.ex.mayTransmit());
         EXPECT_EQ(w.Acks(), acks + 1);
@@ -145,7 +159,7 @@ TEST_F(RadioExchangeTest, AnUnkeyBehindAPostedPotValueGoesOnceInEitherManner) {
 TEST_F(RadioExchangeTest, AnUnkeyOwedGoesFirstAndOnlyItsAcknowledgementSaysTheRadioIsOff) {
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     // The window gives its keyed record up: the unkey goes, and goes unanswered.
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
@@ -175,11 +189,11 @@ TEST_F(RadioExchangeTest, AnUnkeyOwedGoesFirstAndOnlyItsAcknowledgementSaysTheRa
 TEST_F(RadioExchangeTest, TheRadioMayTransmitUntilAnUnkeyingLineIsAcknowledged) {
     Window w{sched, primary};
     EXPECT_FALSE(w.ex.mayTransmit());
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     EXPECT_TRUE(w.ex.mayTransmit());
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(false), RadioExchange::Keying::Unkeys));
     sched.advance(400);
     EXPECT_TRUE(w.ex.mayTransmit()) << "an unkeyed record is not known to have arrived";
     // "T0", acknowledged at once. That first acknowledgement may be the lost record's, late: the
@@ -191,11 +205,11 @@ TEST_F(RadioExchangeTest, TheRadioMayTransmitUntilAnUnkeyingLineIsAcknowledged) 
     EXPECT_EQ(modem.linesStartingWith("T0").size(), 2u);
     EXPECT_FALSE(w.ex.mayTransmit());
     EXPECT_EQ(w.told, std::vector<std::string>{kTxOffText});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     w.ex.GiveUp(false);
     EXPECT_TRUE(w.ex.unkeyUnderWay());
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));  // the window's own command
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));  // the window's own command
     sched.advance(400);
     EXPECT_TRUE(w.ex.unkeyOwed()) << "a keyed record's acknowledgement unkeys nothing";
     port->DeRegisterForAll(&w);
@@ -209,7 +223,7 @@ TEST_F(RadioExchangeTest, AnUnansweredUnkeyIsToldOnceUnlessAnActionWaitsBehindIt
     w.ex.GiveUp(true);  // a point given up on a radio that is not keyed
     sched.advance(2100);
     EXPECT_EQ(w.told, std::vector<std::string>{kPointLostText});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     w.ex.GiveUp(false);
     sched.advance(2100);
@@ -241,7 +255,7 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOncePerLossAndAgainAtCloseWhileKeyed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w{sched, primary};
-        ASSERT_TRUE(w.ex.Send(RadioLine(c.keyed), c.keyed ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys));
+        ASSERT_TRUE(Send(w.ex, RadioLine(c.keyed), c.keyed ? RadioExchange::Keying::Keys : RadioExchange::Keying::Unkeys));
         sched.advance(400);
         dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
         cable.a().unplug();
@@ -261,7 +275,7 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOncePerLossAndAgainAtCloseWhileKeyed) {
 
 TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
     Window w{sched, primary};
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
     cable.a().unplug();
@@ -271,7 +285,7 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
     EXPECT_EQ(w.ex.Ready(true), RadioExchange::Gate::Refused);
     EXPECT_EQ(w.ex.Ready(true), RadioExchange::Gate::Refused);
     EXPECT_FALSE(w.ex.PollReady());
-    EXPECT_FALSE(w.ex.Send(CommandLine("AS")));
+    EXPECT_FALSE(Send(w.ex, CommandLine("AS")));
     EXPECT_EQ(w.told, std::vector<std::string>{PortClosedText(1, true)});
     EXPECT_TRUE(w.ex.unkeyOwed());
     EXPECT_EQ(cable.wireLog(Direction::AtoB).size(), before);
@@ -296,14 +310,14 @@ TEST_F(RadioExchangeTest, ALostPortIsToldOnceAndAClosedPortGetsNothingWritten) {
 
 TEST_F(RadioExchangeTest, TwoWindowsOnOnePortTakeOnlyTheirOwnRepliesAndShareTheRadio) {
     Window a{sched, primary}, b{sched, primary};
-    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
-    ASSERT_TRUE(b.ex.Send(CommandLine("AR")));
+    ASSERT_TRUE(Send(a.ex, RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(b.ex, CommandLine("AR")));
     sched.advance(400);
     EXPECT_EQ(a.Acks(), 1);
     EXPECT_EQ(b.Acks(), 1);
     // A gives up on a keyed record: B may not key the radio before the unkey is acknowledged.
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 1});
-    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(a.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(100);
     a.ex.GiveUp(false);
     EXPECT_TRUE(b.ex.unkeyOwed());
@@ -322,7 +336,7 @@ TEST_F(RadioExchangeTest, TwoWindowsOnOnePortTakeOnlyTheirOwnRepliesAndShareTheR
 TEST_F(RadioExchangeTest, AnUnkeyOwedToARadioOnAnotherDeviceIsToldAndNotSentToTheNewOne) {
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.Stop();
     // The port now leads to Com 3's device.
@@ -340,7 +354,7 @@ TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComes
     Window w{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.GiveUp(false);
     sched.advance(2100);
@@ -361,7 +375,7 @@ TEST_F(RadioExchangeTest, AKeyedRadioStaysWithItsDeviceWhenThePortLeavesAndComes
 TEST_F(RadioExchangeTest, AnUnkeyOnItsWayIsResentWhileItsWindowIsInactive) {
     Window a{sched, primary}, b{sched, primary};
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
-    ASSERT_TRUE(a.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(a.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     modem.addFault({ModemFault::LineLost, ModemStep::EndTest, 0, 1});
     a.ex.GiveUp(false);
@@ -388,7 +402,7 @@ TEST_F(RadioExchangeTest, AnUnkeyPromisedStaysOwedWhenItsWindowLeaves) {
         auto w = std::make_unique<Window>(sched, primary);
         modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, -1});
         modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, answeredOnLeaving ? 4 : 5});
-        ASSERT_TRUE(w->ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+        ASSERT_TRUE(Send(w->ex, RadioLine(true), RadioExchange::Keying::Keys));
         sched.advance(600);
         w->ex.GiveUp(false);
         sched.advance(2100);
@@ -415,7 +429,7 @@ TEST_F(RadioExchangeTest, AnUnkeyPromisedStaysOwedWhenItsWindowLeaves) {
 // acknowledgement still reaches the reader and clears the radio's keying.
 TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListening) {
     auto w = std::make_unique<Window>(sched, primary);
-    ASSERT_TRUE(w->ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w->ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(400);
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 1});
     w->ex.GiveUp(false);
@@ -439,12 +453,14 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     Window w{sched, primary};
     std::vector<std::string> ran;
     const auto request = [&](int kind, const std::string& line, bool keys = false) {
-        return ExchangeRequest{kind, [&, line, keys] {
-                                   ran.push_back(line);
-                                   ASSERT_TRUE(w.ex.Send(line, keys ? RadioExchange::Keying::Keys
-                                                                    : RadioExchange::Keying::None));
-                               },
-                               keys};
+        return RadioExchange::Request{.kind = kind,
+                                      .start =
+                                          [&, line, keys](RadioExchange::Line& l) {
+                                              ran.push_back(line);
+                                              ASSERT_TRUE(l.Send(line, keys ? RadioExchange::Keying::Keys
+                                                                            : RadioExchange::Keying::None));
+                                          },
+                                      .keys = keys};
     };
     w.ex.Ask(request(2, "AR\r"));
     EXPECT_EQ(ran, std::vector<std::string>{"AR\r"});
@@ -468,7 +484,7 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     w.ex.Ask(request(1, "AR\r"));
     w.ex.Ask(request(2, RadioLine(true), true));
     w.ex.Ask(request(3, "AS\r"));
-    ASSERT_TRUE(w.ex.Send(RadioLine(false), RadioExchange::Keying::Unkeys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(false), RadioExchange::Keying::Unkeys));
     EXPECT_FALSE(w.ex.waiting(2));
     sched.advance(200);
     w.ex.Done();
@@ -484,7 +500,7 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     w.ex.Ask(request(1, "AR\r"));
     EXPECT_EQ(ran.size(), before);
     EXPECT_FALSE(w.ex.anyWaiting());
-    ExchangeRequest close = request(4, "T0\r");
+    RadioExchange::Request close = request(4, "T0\r");
     close.evenInactive = true;
     w.ex.Ask(close);
     EXPECT_EQ(ran.back(), "T0\r");
@@ -497,14 +513,14 @@ TEST_F(RadioExchangeTest, ARequestWaitsBehindTheOwedUnkeyAndIsDroppedOnAClosedPo
     Window w{sched, primary};
     std::vector<std::string> ran;
     const auto request = [&](int kind, const std::string& line) {
-        return ExchangeRequest{kind, [&, line] {
-            ran.push_back(line);
-            (void)w.ex.Send(line);
-        }};
+        return RadioExchange::Request{.kind = kind, .start = [&, line](RadioExchange::Line& l) {
+                                          ran.push_back(line);
+                                          (void)l.Send(line);
+                                      }};
     };
     modem.addFault({ModemFault::Silence, ModemStep::Tune, 0, 1});
     modem.addFault({ModemFault::Silence, ModemStep::EndTest, 0, 4});
-    ASSERT_TRUE(w.ex.Send(RadioLine(true), RadioExchange::Keying::Keys));
+    ASSERT_TRUE(Send(w.ex, RadioLine(true), RadioExchange::Keying::Keys));
     sched.advance(600);
     w.ex.GiveUp(false);
     sched.advance(2100);

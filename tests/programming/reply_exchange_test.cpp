@@ -23,8 +23,8 @@ struct Dialogue : CommForm {
         ex.Stop();
         if (!ex.Resend()) ex.Done();
     }
-    void RxSRecordData(std::int16_t slot) override {
-        if (const auto r = ex.Take(slot); r && r->kind == ExchangeReply::Kind::Acknowledged) {
+    void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
+        if (const auto r = ex.Take(slot, part); r && r->kind == ExchangeReply::Kind::Acknowledged) {
             ex.Stop();
             acks.push_back(ex.line());
             ex.Done();
@@ -48,7 +48,7 @@ protected:
 TEST_F(QuietLine, TheNextCommandWaitsUntilNothingMoreIsOwedAndTheLineIsQuiet) {
     Dialogue d{sched, primary};
     const auto ask = [&](const std::string& line) {
-        d.ex.Ask({.kind = 1, .start = [&, line] { (void)d.ex.Send(line); }});
+        d.ex.Ask({.kind = 1, .start = [line](ExchangeLine& l) { (void)l.Send(line); }});
     };
     ask("AR\r");
     sched.advance(100);

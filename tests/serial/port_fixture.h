@@ -316,7 +316,7 @@ struct RecordingForm : CommForm {
     void RxDmpData(std::int16_t slot) override { add("dmp " + std::to_string(slot)); }
     void RxRawData(const std::string& s) override { add("raw " + s); }
     void RxCrLfData(const std::string& s) override { add("line " + s.substr(0, s.size() >= 2 ? s.size() - 2 : 0)); }
-    void RxSRecordData(std::int16_t slot) override { add("srec " + std::to_string(slot)); }
+    void RxSRecordData(std::int16_t slot, const ReplyPart&) override { add("srec " + std::to_string(slot)); }
     void TxComplete() override { add("txcomplete"); }
     void RxCtsChange(bool f) override { add(std::string("cts ") + (f ? "on" : "off")); }
     void RxDsrChange(bool f) override { add(std::string("dsr ") + (f ? "on" : "off")); }

@@ -88,7 +88,7 @@ bool CanStrike(ModemFault::Kind kind, const AnswerShape& a);
 struct RecordCounter : CommForm {
     int handled = 0;
     std::function<void()> before;
-    void RxSRecordData(std::int16_t) override {
+    void RxSRecordData(std::int16_t, const ReplyPart&) override {
         if (before) before();
         ++handled;
     }

@@ -916,7 +916,7 @@ TEST_F(TuneGiveUp, AnUnkeyOwedByAnotherWindowGoesBeforeTuneRadioKeysTheRadio) {
             load.Begin();
             ex.Begin();
         }
-        void RxSRecordData(std::int16_t slot) override { (void)ex.Take(slot); }
+        void RxSRecordData(std::int16_t slot, const ReplyPart& part) override { (void)ex.Take(slot, part); }
         LoadToken load;
         RadioExchange ex;
         std::vector<std::string> told;
@@ -929,7 +929,9 @@ TEST_F(TuneGiveUp, AnUnkeyOwedByAnotherWindowGoesBeforeTuneRadioKeysTheRadio) {
     TuneRecord keyed = dlg.work().tuneRecord;
     keyed.txSelected = kTrue;
     for (ModemStep s : {ModemStep::Tune, ModemStep::EndTest}) modem.addFault({ModemFault::Silence, s, 0, -1});
-    ASSERT_TRUE(other.ex.Send(TuneRecordLine(st(), st(), keyed), RadioExchange::Keying::Keys));
+    const std::string keyedLine = TuneRecordLine(st(), st(), keyed);
+    other.ex.Ask({.start = [&](RadioExchange::Line& l) { ASSERT_TRUE(l.Send(keyedLine, RadioExchange::Keying::Keys)); },
+                  .supersedes = true});
     sched.advance(600);
     other.ex.GiveUp(false);
     sched.advance(2100);
