@@ -75,7 +75,8 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
                  .gate = [this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; },
                  // A request's time-out is counted in ticks of an active window.
                  .tickMs = kTickMs}),
-      timerTestTx_(links.services.scheduler->createTimer()) {
+      timerTestTx_(links.services.scheduler->createTimer()),
+      timerRequest_(MakeDialogueTimer(links.services.scheduler, kSettleMs, [this] { SendRequest(); })) {
     timerTestTx_->setInterval(kTickMs);
     timerTestTx_->setHandler([this] { TimerTestTxTick(); });
 }
@@ -146,6 +147,7 @@ void LinkTestEngine::Unload() {
     exchange_.GiveUp();
     exchange_.DropWaiting();
     timerTestTx_->setEnabled(false);
+    timerRequest_->setEnabled(false);
     if (port_) primary_().DeRegisterForAll(this);
 }
 
@@ -271,6 +273,7 @@ void LinkTestEngine::SendNextTransmission() {
     ShowLinkQuality();
     if (Paused(linkState_)) {
         timerTestTx_->setEnabled(false);
+        timerRequest_->setEnabled(false);
         StopLinkTest();
         return;
     }
@@ -281,36 +284,50 @@ void LinkTestEngine::SendNextTransmission() {
             if (Paused(linkState_)) WaitOn();
             return;
         }
-        const LoadToken::Value token = load_.Take();
         if (!CommandSettings()) return;
-        services_.scheduler->wait(100, false);
-        if (!exchange_.lineUp()) {
-            // Nothing can go: the port says why in its box (a lost device has said so once),
-            // and the test ends rather than count blocks that were never asked for.
-            SendRemoteCommandAndByte(primary_(), remoteUnitId_, "PSUDO", blockSize_);
-            if (!load_.Still(token)) return;
-            linkState_ = LinkState::AwaitingNextRequest;
-            PauseLinkTest();
-            return;
-        }
-        // The count is a reading: only the request's own acknowledgement starts it. A write the
-        // device refused has shown its own box; the time-out brings the next request.
-        doubted_ = false;
-        const std::string request = RemoteCommandAndByteLine(remoteUnitId_, "PSUDO", blockSize_);
-        bool sent = false;
-        exchange_.Ask({.start = [&](ExchangeLine& l) { sent = l.Send(request, {.trust = ReplyTrust::Own}); },
-                       .supersedes = true});
-        if (sent) blocksTxed_ += blockSize_;
-        if (!load_.Still(token)) return;
-        ShowCounters();
-        linesInTransmission_ = 0;
-        linkState_ = LinkState::AwaitingRequestAck;
+        // The port is at the command settings a while before the request goes; nothing of the
+        // transmission before counts meanwhile.
+        exchange_.Stop();
+        timerTestTx_->setEnabled(false);
+        linkState_ = LinkState::AwaitingNextRequest;
+        RestartTimer(*timerRequest_);
+        return;
     } else {
         // No request goes: one still open is not waited for any more.
         exchange_.GiveUp();
         exchange_.Await();
         linkState_ = LinkState::AwaitingNextRequest;
     }
+    blockReceived_ = false;
+    Restart(*timerTestTx_, kTickMs);
+    tickCount_ = 0;
+    view_.DisplayChanged();
+}
+
+void LinkTestEngine::SendRequest() {
+    timerRequest_->setEnabled(false);
+    if (!load_.loaded() || linkState_ != LinkState::AwaitingNextRequest) return;
+    const LoadToken::Value token = load_.Take();
+    if (!exchange_.lineUp()) {
+        // Nothing can go: the port says so in its box (a lost device has said so once), and the
+        // test ends rather than count blocks that were never asked for.
+        primary_().TellNotOpen();
+        if (!load_.Still(token)) return;
+        PauseLinkTest();
+        return;
+    }
+    // The count is a reading: only the request's own acknowledgement starts it. A write the
+    // device refused has shown its own box; the time-out brings the next request.
+    doubted_ = false;
+    const std::string request = RemoteCommandAndByteLine(remoteUnitId_, "PSUDO", blockSize_);
+    bool sent = false;
+    exchange_.Ask(
+        {.start = [&](ExchangeLine& l) { sent = l.Send(request, {.trust = ReplyTrust::Own}); }, .supersedes = true});
+    if (sent) blocksTxed_ += blockSize_;
+    if (!load_.Still(token)) return;
+    ShowCounters();
+    linesInTransmission_ = 0;
+    linkState_ = LinkState::AwaitingRequestAck;
     blockReceived_ = false;
     Restart(*timerTestTx_, kTickMs);
     tickCount_ = 0;
@@ -398,6 +415,7 @@ void LinkTestEngine::StopLinkTest() {
 void LinkTestEngine::PortLost() {
     if (!load_.loaded() || !Transmitting(linkState_)) return;
     timerTestTx_->setEnabled(false);
+    timerRequest_->setEnabled(false);
     ShowLinkQuality();
     linkState_ = LinkState::AwaitingNextRequest;
     PauseLinkTest();

@@ -98,6 +98,8 @@ enum class LinkState : std::int32_t {
 class LinkTestEngine : public CommForm, public ParmsClient {
 public:
     static constexpr int kTickMs = 500;
+    // The port is at the command settings this long before a request goes.
+    static constexpr int kSettleMs = 100;
     static constexpr int kFastRestartMs = 25;
     // The acknowledgement of a request is the local modem's answer to a command: a reply that
     // may still come to a request given up stays in doubt for four of these.
@@ -153,6 +155,8 @@ private:
     void Start();
     void StartLinkTest();
     void SendNextTransmission();
+    // The transmission's request, once the port has been at the command settings a while.
+    void SendRequest();
     void CountReceivedBlock();
     void ShowLinkQuality();
     void PauseLinkTest();
@@ -180,6 +184,7 @@ private:
     // The requests and their acknowledgements; its timer is the response timer (one tick).
     ReplyExchange exchange_;
     std::unique_ptr<Timer> timerTestTx_;
+    std::unique_ptr<Timer> timerRequest_;  // the request, once the port has settled
     LinkTestSettings settings_;
     LinkTestDisplay d_;
     // A box (the port's own included) runs a loop of its own, under which the window may close.

@@ -137,6 +137,7 @@ public:
     OfflineDiagSettings settings() const { return settings_; }
     void setSettings(const OfflineDiagSettings& settings) { settings_ = settings; }
 
+    // ---- life cycle, the exchange and the buttons (offline_diag.cpp)
     void Load();
     void Activate();
     void Deactivate();
@@ -144,15 +145,25 @@ public:
     bool loaded() const { return load_.loaded(); }
 
     void UpdateParms(bool parmsWereFound) override;
-    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
-    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
-        RxSRecordData(rxSRecordIndex, part);
-    }
     // The port's device was lost: the open command ends at once, given up (the end test closes
     // the window), and a running sequence with it.
     void PortLost() override;
 
-    // Operator actions.
+    void GetDiagsStats();
+    void Stop();
+    void ClearDiags();
+    void ClearStats();
+    void TxTone();
+    void ChangeChannel();
+    void EndTest();
+
+    // ---- the replies (offline_replies.cpp)
+    void RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) override;
+    void RxReplyJudged(std::int16_t rxSRecordIndex, const ReplyPart& part) override {
+        RxSRecordData(rxSRecordIndex, part);
+    }
+
+    // ---- the small controls, which choose what is shown (offline_display.cpp)
     void SetLocal(bool local);
     void SetRemoteList(bool list);
     void SelectRemote(int index);
@@ -161,16 +172,15 @@ public:
     void SelectStatsEntry(int index);
     void SelectChannel(int index);
     void SetTxTime(int seconds);
-    void GetDiagsStats();
-    void Stop();
-    void ClearDiags();
-    void ClearStats();
-    void TxTone();
-    void ChangeChannel();
-    void EndTest();
+
+    // ---- the save file (offline_save.cpp)
     // The Save button; the chosen name replaces the settings' offlineDiagsFile.
     void SaveClicked();
+    // One station line of the save file.
+    std::string FormatStationLine(int k) const;
+    static std::string SaveHeader();
 
+    // ---- the state, for the window and tests
     const OfflineDisplay& display() const { return d_; }
     const std::vector<StationEntry>& stations() const { return stations_; }
     OfflineReplyState replyState() const { return replyState_; }
@@ -180,11 +190,8 @@ public:
     // A command waits in the exchange: behind the open one, or for a quiet line.
     bool requestsWaiting() const { return exchange_.anyWaiting(); }
 
-    // One station line of the save file.
-    std::string FormatStationLine(int k) const;
-    static std::string SaveHeader();
-
 private:
+    // ---- life cycle, the exchange and the presses (offline_diag.cpp)
     // Timers.
     void TimerResponseTick();
     void TimerDiagnosticsTick();
@@ -206,13 +213,6 @@ private:
     void FinishCommand(bool answered);
     // The end test went unanswered: the operator hears of it and the window closes.
     void EndTestUnanswered();
-    void TakeData(const ExchangeReply& got);
-    void TakeEnd(const ReplyPart& part);
-    void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
-    // Statistics: the reply's data bytes as they come; at its end, the station's entries when
-    // they came whole, else the command once more (false).
-    void AppendStats(const SRecordMessage& rec, const ReplyPart& part);
-    bool StoreWholeStats(const ReplyPart& part);
 
     // The exchange's requests: they go in this order when several wait. The opening's switch
     // query and a sequence's next step go before the presses, the level poll after them.
@@ -230,19 +230,7 @@ private:
     // An operator's press: made while the window was active, it goes when its turn comes,
     // active or not then.
     void AskPress(Request press, std::function<void()> start);
-    // Sequence steps.
-    void StartDiagnostics();
-    // The sequence's next command, once the exchange lets it go: "NS" to the unit just asked,
-    // the next station of a list scan, or nothing more.
-    void SequenceStep();
-    // The sequence ends where it stands, its start's selection restored.
-    void EndSequence();
-    // "NS" to the station just asked, when its diagnostics came (else the scan goes on).
-    void RequestNetworkStats();
-    // The next station of a list scan, or the scan's end.
-    void NextListStation();
-    // The exchange is over: the sequence's next step and the presses that wait may go.
-    void EndCommand();
+    void AskSwitchQuery();
     // The start of a command to the unit the options name (Clear Diags, Clear Stats, Tx Tone,
     // Change Channel): a remote target needs a real ID. True when the command goes out, to
     // targetLocal_ / targetId_.
@@ -255,15 +243,38 @@ private:
     void StartEndTest();
     // A single command went out: a fresh exchange waits for its answer, no sequence runs.
     void AwaitReply(OfflineReplyState awaited);
-    void AskSwitchQuery();
 
-    // Targets.
+    // ---- the scan and its targets (offline_sequence.cpp)
     std::optional<std::uint32_t> LocalId() const;
     std::optional<std::uint32_t> RemoteTargetId(bool quiet = false);
     int StationOfRemote(std::uint32_t id);
     int remoteCount() const { return static_cast<int>(d_.remoteIds.size()); }
 
-    // Displays.
+    void StartDiagnostics();
+    // The sequence's next command, once the exchange lets it go: "NS" to the unit just asked,
+    // the next station of a list scan, or nothing more.
+    void SequenceStep();
+    // The sequence ends where it stands, its start's selection restored.
+    void EndSequence();
+    // "NS" to the station just asked, when its diagnostics came (else the scan goes on).
+    void RequestNetworkStats();
+    // The next station of a list scan, or the scan's end.
+    void NextListStation();
+    // The exchange is over: the sequence's next step and the presses that wait may go.
+    void EndCommand();
+    // Back to the remote the sequence started on, with its stored results on display.
+    void RestoreStartSelection();
+
+    // ---- the replies (offline_replies.cpp)
+    void TakeData(const ExchangeReply& got);
+    void TakeEnd(const ReplyPart& part);
+    void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
+    // Statistics: the reply's data bytes as they come; at its end, the station's entries when
+    // they came whole, else the command once more (false).
+    void AppendStats(const SRecordMessage& rec, const ReplyPart& part);
+    bool StoreWholeStats(const ReplyPart& part);
+
+    // ---- the displays (offline_display.cpp)
     void RebuildRemoteIdList();
     void ShowSelectedStation();
     void ShowDiagnostics(const DiagnosticsRecord& r);
@@ -274,8 +285,6 @@ private:
     void ClearStatsLabels();
     void SetProgressWords();
     void Changed();
-    // Back to the remote the sequence started on, with its stored results on display.
-    void RestoreStartSelection();
 
     const FilePlaces& files_;
     const ModemParameters& current_;

@@ -230,7 +230,8 @@ void EngRemoteControl::Interpret(const std::string& text) {
     if (c.item) peerItem_ = *c.item;
     if (c.app || c.topic || c.item) LinkBackToPeer();
     if (c.txOnMode) {
-        const int mode = *c.txOnMode <= txNoModulation ? *c.txOnMode : txTone;
+        const TransmitMode mode =
+            *c.txOnMode <= ValueOf(TransmitMode::NoModulation) ? TransmitModeOf(*c.txOnMode) : TransmitMode::Tone;
         view_.SelectTransmitMode(mode);
         panel_.TransmitModeChanged(mode);
     }

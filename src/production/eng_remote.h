@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "wiring/dialogue_links.h"
 #include "platform/local_link.h"
+#include "production/panel_support.h"
+#include "wiring/dialogue_links.h"
 
 namespace k45 {
 
@@ -50,7 +51,7 @@ public:
     // Clears checkDdeEnable without running its handler.
     virtual void ClearDdeEnable() = 0;
     // Selects the transmit mode's entry without running its handler.
-    virtual void SelectTransmitMode(int mode) = 0;
+    virtual void SelectTransmitMode(TransmitMode mode) = 0;
 };
 
 class EngRemoteControl {

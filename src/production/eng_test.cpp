@@ -22,7 +22,7 @@ void EngTestDialogue::Load() {
     view_.SetFrequencyTexts(txText_, rxText_);
     diagGroup_ = DiagGroup::Current;
     txTime_ = 6;
-    transmitMode_ = txTone;
+    transmitMode_ = TransmitMode::Tone;
 }
 
 void EngTestDialogue::Unload() {

@@ -20,6 +20,10 @@ bool PortChanged(classComm* port, std::int16_t& lastPortNumber) {
     return true;
 }
 
+bool FollowsUnkey(const RadioExchange& exchange, Asked asked) {
+    return asked == Asked::WaitsBehind || (asked == Asked::Waits && exchange.unkeyFirst());
+}
+
 std::int16_t ClampDirectValue(AdjustValue select, std::int32_t value) {
     const int lo = select == AdjustValue::RssiCal ? -128 : 0;
     const int hi = select == AdjustValue::RssiCal ? 127 : 255;
@@ -36,8 +40,8 @@ std::vector<DelayedLine> TxModePlan::Lines() const {
     return {};
 }
 
-std::optional<TxModePlan> PlanTxMode(std::int32_t mode, int txTimeSeconds, int txTimeMaximum) {
-    if (mode == txModBalance) {
+std::optional<TxModePlan> PlanTxMode(TransmitMode mode, int txTimeSeconds, int txTimeMaximum) {
+    if (mode == TransmitMode::ModBalance) {
         TxModePlan p;
         p.command = "BALANCE";
         p.value = static_cast<std::int16_t>(txTimeSeconds);
@@ -45,7 +49,7 @@ std::optional<TxModePlan> PlanTxMode(std::int32_t mode, int txTimeSeconds, int t
         p.displayMs = txTimeSeconds * 1000;
         return p;
     }
-    if (mode == txRandomData) {
+    if (mode == TransmitMode::RandomData) {
         TxModePlan p;
         p.command = "PSUDO";
         const double scaled = txTimeMaximum > 0 ? static_cast<double>(txTimeSeconds) / txTimeMaximum * 255.0 : 0.0;

@@ -39,7 +39,15 @@ enum class TestPanelState : std::int32_t {
     AwaitingResentEndTestAck,  // "T0" of the end test, resent up to three times
 };
 
-enum TransmitMode : std::int32_t { txTone = 0, txModBalance = 1, txRandomData = 2, txNoModulation = 3 };
+// The transmit mode of a panel. A mode's value is its place in the panels' mode lists and the
+// digit the engineer panel's partner sends; a value outside 0..3 is kept and plans nothing.
+enum class TransmitMode : std::int32_t { Tone = 0, ModBalance = 1, RandomData = 2, NoModulation = 3 };
+constexpr TransmitMode TransmitModeOf(std::int32_t value) { return static_cast<TransmitMode>(value); }
+constexpr std::int32_t ValueOf(TransmitMode mode) { return static_cast<std::int32_t>(mode); }
+// The modes that run for the Tx time: their keying command carries it.
+constexpr bool IsTimedTransmitMode(TransmitMode mode) {
+    return mode == TransmitMode::ModBalance || mode == TransmitMode::RandomData;
+}
 
 inline constexpr const char* kEndTestText = "Unit Not Responding to End Test!";
 inline constexpr const char* kUnsupportedModemText = "This K45M Modem Does Not Support this Test!";
@@ -70,7 +78,7 @@ struct TxModePlan {
 inline constexpr int kTxModeDelayMs = 1000;
 inline constexpr int kTxModeSecondDelayMs = 1250;
 // Nothing for Tone and No Modulation (the transmitter stays keyed).
-std::optional<TxModePlan> PlanTxMode(std::int32_t mode, int txTimeSeconds, int txTimeMaximum = 60);
+std::optional<TxModePlan> PlanTxMode(TransmitMode mode, int txTimeSeconds, int txTimeMaximum = 60);
 
 // The texts of the panels' diagnostics group for one parsed reply and the chosen group.
 struct DiagnosticsTexts {
@@ -83,6 +91,11 @@ DiagnosticsTexts MakeDiagnosticsTexts(const DiagnosticsRecord& d, DiagGroup grou
 
 // "0x" and two upper-case hex digits of a value taken as a byte.
 std::string HexByteText(std::int16_t value);
+
+// Whether a request the exchange answered with `asked` goes only after the owed unkey. The
+// exchange says so of a request its gate held; behind an open exchange (the unkey's own, or one
+// before it) it says only that the request waits, and the unkey still goes first.
+bool FollowsUnkey(const RadioExchange& exchange, Asked asked);
 
 // At an activation: applies the dialogues' port settings (9600 baud, transmit mode 7) and tells
 // whether the primary port is another one than at the last activation (no port has number 0).

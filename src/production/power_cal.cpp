@@ -84,24 +84,25 @@ void PowerCalDialogue::ShowParametersTaken() {
 }
 
 void PowerCalDialogue::SendPointTuneRecord() {
+    // The window's own rule, not a gate: the parameters' arrival sets the radio up anew.
     if (ReadingParameters()) return;
+    const Asked asked =
+        exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) { SendRecord(line); }});
     // Behind the owed unkey it follows the unkey unkeyed: a radio given up is keyed again only
     // by the operator.
-    if (exchange_.unkeyFirst()) StopTransmitting();
-    exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) { SendRecord(line); }});
+    if (FollowsUnkey(exchange_, asked)) StopTransmitting();
 }
 
 void PowerCalDialogue::AskAtOnce(Send kind, std::function<void(RadioExchange::Line&)> start, bool keys) {
     point_.Stop();
     dialogState_ = CalibrationState::Idle;
-    if (exchange_.unkeyFirst()) {
-        // The unkey goes first. What keys is not taken: the operator hears how the unkey went
-        // and keys again. A record follows it unkeyed.
-        if (keys) transmitSelected_ = false;
-        else StopTransmitting();
-    }
     exchange_.Done();
-    exchange_.Ask({.kind = kind, .start = std::move(start), .keys = keys, .operatorAction = true});
+    const Asked asked = exchange_.Ask({.kind = kind, .start = std::move(start), .keys = keys, .operatorAction = true});
+    if (!FollowsUnkey(exchange_, asked)) return;
+    // The unkey goes first. What keys is not taken: the operator hears how the unkey went and
+    // keys again. A record follows it unkeyed.
+    if (keys) transmitSelected_ = false;
+    else StopTransmitting();
 }
 
 void PowerCalDialogue::StopTransmitting() {

@@ -55,7 +55,7 @@ void ProdTestDialogue::Load() {
     txOffsetHz_ = OffsetOfIndex(txOffsetIndex_);
     sa7026_ = IsSet(test.sa7026Synthesizer);
     if (!sa7026_ && adjustSelect_ == AdjustValue::CnFc) adjustSelect_ = AdjustValue::RxGain;
-    transmitMode_ = txTone;
+    transmitMode_ = TransmitMode::Tone;
     selectedType_.reset();
     selectedRange_.reset();
     sendEnabled_ = true;

@@ -71,6 +71,7 @@ std::string RssiSampleDialogue::UnkeyLine() {
 }
 
 void RssiSampleDialogue::SendPointTuneRecord() {
+    // The window's own rule, not a gate: the parameters' arrival sets the radio up anew.
     if (ReadingParameters()) return;
     exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) {
                        SetReceiveRecord();

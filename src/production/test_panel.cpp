@@ -320,23 +320,22 @@ void TestPanelDialogue::UnkeyAcknowledged() {
 
 void TestPanelDialogue::AskSend(PanelSend kind, std::function<void(RadioExchange::Line&)> send, bool evenInactive,
                                 bool tallied) {
-    if (ReadingParameters() || (!evenInactive && !Active())) return;
-    if (exchange_.unkeyFirst()) WaitBehindUnkey();
-    exchange_.Ask({.kind = static_cast<int>(kind),
-                   .start = std::move(send),
-                   .tallied = tallied,
-                   .operatorAction = true,
-                   .evenInactive = evenInactive});
+    // The panel's own rule, not a gate: the parameters' arrival sets the radio up anew, so what is
+    // asked while they are read is not kept for after.
+    if (ReadingParameters()) return;
+    // The exchange drops it for an inactive window and keeps it behind the owed unkey.
+    AskForOperator(
+        {.kind = static_cast<int>(kind), .start = std::move(send), .tallied = tallied, .evenInactive = evenInactive});
 }
 
 void TestPanelDialogue::AskPost(PanelSend kind, std::function<void(RadioExchange::Line&)> post) {
     // Nothing waits for its answer: it goes beside an open exchange, but not before the unkey.
-    const Asked asked = exchange_.Ask({.kind = static_cast<int>(kind),
-                                       .start = std::move(post),
-                                       .operatorAction = true,
-                                       .evenInactive = true,
-                                       .beside = true});
-    if (asked == Asked::WaitsBehind) WaitBehindUnkey();
+    AskForOperator({.kind = static_cast<int>(kind), .start = std::move(post), .evenInactive = true, .beside = true});
+}
+
+void TestPanelDialogue::AskForOperator(RadioExchange::Request request) {
+    request.operatorAction = true;
+    if (FollowsUnkey(exchange_, exchange_.Ask(std::move(request)))) WaitBehindUnkey();
 }
 
 void TestPanelDialogue::WaitBehindUnkey() {
@@ -406,15 +405,15 @@ void TestPanelDialogue::DiagnosticSelectChanged(int index) {
     DisplayDiagnostics();
 }
 
-void TestPanelDialogue::TransmitModeChanged(std::int32_t mode) {
+void TestPanelDialogue::TransmitModeChanged(TransmitMode mode) {
     transmitMode_ = mode;
-    const bool timed = mode == txModBalance || mode == txRandomData;
+    const bool timed = IsTimedTransmitMode(mode);
     view_.SetTxTimeLabel(timed ? std::to_string(txTime_) + " S" : "0 S", timed);
 }
 
 void TestPanelDialogue::TxTimeChanged(int seconds) {
     txTime_ = seconds;
-    view_.SetTxTimeLabel(std::to_string(seconds) + " S", transmitMode_ == txModBalance || transmitMode_ == txRandomData);
+    view_.SetTxTimeLabel(std::to_string(seconds) + " S", IsTimedTransmitMode(transmitMode_));
 }
 
 bool TestPanelDialogue::KeyDown(KeyStroke key) {
@@ -472,7 +471,8 @@ void TestPanelDialogue::SetDirection() {
     t.txSelected = ToFlag(transmitSelected_);
     if (transmitSelected_) {
         t.synthFrequency = t.txFrequency;
-        t.txDeviationAdj = transmitMode_ == txNoModulation ? static_cast<std::int16_t>(0) : t.masterDeviation;
+        t.txDeviationAdj =
+            transmitMode_ == TransmitMode::NoModulation ? static_cast<std::int16_t>(0) : t.masterDeviation;
     } else {
         t.synthFrequency = t.rxFrequency;
         t.txDeviationAdj = t.masterDeviation;

@@ -104,7 +104,7 @@ public:
     // comboDiagnosticSelect: 0 Current, 1 Low, 2 High.
     void DiagnosticSelectChanged(int index);
     void DiagEnabledChanged(bool on) { diagEnabled_ = on; }
-    void TransmitModeChanged(std::int32_t mode);
+    void TransmitModeChanged(TransmitMode mode);
     void TxTimeChanged(int seconds);
     void AdjustSelectChanged(AdjustValue select) { adjustSelect_ = select; }
     // The synthesizer options (the production and engineer panels): SA7025 has no CN/FC
@@ -132,7 +132,7 @@ public:
     bool endTestPending() const { return SendWaits(PanelSend::EndTest); }
     const TuneRecord& tuneRecord() const { return tuneRecord_; }
     const DiagnosticsRecord& diagnostics() const { return diagnostics_; }
-    std::int32_t transmitMode() const { return transmitMode_; }
+    TransmitMode transmitMode() const { return transmitMode_; }
     int txTime() const { return txTime_; }
     AdjustValue adjustSelect() const { return adjustSelect_; }
     bool sa7026Selected() const { return sa7026_; }
@@ -248,7 +248,7 @@ protected:
     DiagnosticsRecord diagnostics_{};
 
     // Control values the dialogue reads.
-    std::int32_t transmitMode_ = txTone;
+    TransmitMode transmitMode_ = TransmitMode::Tone;
     int txTime_ = 1;
     int txTimeMaximum_ = 60;
     AdjustValue adjustSelect_ = AdjustValue::Power;
@@ -263,6 +263,9 @@ private:
     bool ReadingParameters() const {
         return dialogState_ == TestPanelState::AwaitingParameters || dialogState_ == TestPanelState::ParametersReady;
     }
+    // The operator's request, asked of the exchange; one that follows the owed unkey shows the
+    // radio receiving (WaitBehindUnkey).
+    void AskForOperator(RadioExchange::Request request);
     // An exchange given up while the radio may transmit: receive shown, the unkey owed and sent.
     void GiveUpTransmitting();
     // The end test's "T0", with nothing open and the radio letting it go.

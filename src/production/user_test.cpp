@@ -23,7 +23,7 @@ void UserTestDialogue::Load() {
     if (load_.loaded()) return;
     TestPanelDialogue::Load();
     txTime_ = 6;
-    transmitMode_ = txTone;
+    transmitMode_ = TransmitMode::Tone;
     diagnosticsEnabled_ = true;
     diagGroup_ = DiagGroup::Current;
     channelOverrideIndex_ = 0;

@@ -94,23 +94,24 @@ int ProgressPercent(std::int64_t count, std::int64_t total) {
     return v >= 100 ? 100 : static_cast<int>(v);
 }
 
-void ImageDumpTracker::Start() {
-    arrived_.fill(false);
-    expected_ = kFullBlocks;
+void ImageDumpTracker::Start(DumpedMemory memory) {
+    memory_ = memory;
+    arrived_.assign(static_cast<std::size_t>(std::max(memory.bytes, 0)), false);
+    expected_ = memory.bytes / kBlockBytes;
     decided_ = false;
 }
 
 bool ImageDumpTracker::Take(const SRecordMessage& record, std::span<std::uint8_t> image) {
     const std::int64_t first = record.address;
     const std::int64_t count = record.dataCount;
-    if (first < 0 || first + std::max<std::int64_t>(count, 0) > kImageBytes) return false;
-    if (image.size() < static_cast<std::size_t>(kImageBytes)) return false;
+    if (first < 0 || first + std::max<std::int64_t>(count, 0) > memory_.bytes) return false;
+    if (image.size() < arrived_.size()) return false;
     for (std::int64_t i = 0; i < count && i < kSRecordDataSlots; ++i) {
         const auto at = static_cast<std::size_t>(first + i);
         image[at] = record.data[static_cast<std::size_t>(i)];
         arrived_[at] = true;
     }
-    if (!decided_ && arrived_[0]) {
+    if (memory_.layoutInByte0 && !decided_ && arrived_[0]) {
         decided_ = true;
         expected_ = BlocksForLayout(image[0]);
     }
@@ -131,7 +132,7 @@ void ImageReadSteps::StartData() {
     if (o_.showPercent) o_.showPercent(0);
     o_.stepCount = 0;
     o_.stepTotal = ImageDumpTracker::kFullBlocks;
-    dump_.Start();
+    dump_.Start(kParameterEeprom);
 }
 
 void ImageReadSteps::RequestVersion() {
@@ -202,15 +203,25 @@ bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
         if (reply->kind != ExchangeReply::Kind::Acknowledged) return false;
         o_.exchange.Stop();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool ImageReadSteps::ResendVersionRequest() {
-    if (!o_.exchange.Resend()) return false;
-    o_.state = ReadWriteState::AwaitVersion;
-    return true;
+bool ImageReadSteps::TimedOut() {
+    const bool portClosed = PrimaryPortClosed(o_.links);
+    switch (o_.state) {
+    case ReadWriteState::AwaitVersion:
+    case ReadWriteState::AwaitReady:
+        if (!portClosed && o_.exchange.Resend()) o_.state = ReadWriteState::AwaitVersion;
+        else o_.fail(kNoVersionText, "", MsgIcon::None);
+        return true;
+    case ReadWriteState::AwaitData:
+    case ReadWriteState::AwaitEnd:
+    case ReadWriteState::AwaitFinalAck:
+        if (portClosed || !o_.retryData()) o_.fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
+        return true;
+    default: return false;
+    }
 }
 
 }  // namespace k45

@@ -15,6 +15,7 @@
 
 #include "wiring/dialogue_links.h"
 #include "wiring/window_interfaces.h"
+#include "platform/dialogs.h"
 #include "programming/reply_exchange.h"
 
 namespace k45 {
@@ -72,31 +73,42 @@ std::string NoticeOfLine(const std::string& line);
 // count / total x 100 as a whole number, halves to even, at most 100 (0 for a total of 0).
 int ProgressPercent(std::int64_t count, std::int64_t total);
 
-// Which bytes of a parameter image dump have arrived. The dump counts as complete when every
-// 16-byte block of the layout's extent holds bytes: 40 blocks, or 29 when the layout version in
-// byte 0 is 2. The extent is decided by the first record that brings byte 0. A block that
-// arrives twice counts once.
+// A memory the modem dumps as 16-byte records.
+struct DumpedMemory {
+    int bytes = 0;
+    // Its byte 0 is the layout version, which tells how much of it holds the parameter image.
+    bool layoutInByte0 = false;
+};
+// The parameter EEPROM ("DE").
+inline constexpr DumpedMemory kParameterEeprom{640, true};
+
+// Which bytes of a memory dump have arrived. The dump counts as complete when every 16-byte
+// block of its extent holds bytes: the whole memory, except that the parameter EEPROM holds 40
+// blocks, or 29 when the layout version in byte 0 is 2. That extent is decided by the first
+// record that brings byte 0. A block that arrives twice counts once.
 class ImageDumpTracker {
 public:
     static constexpr int kBlockBytes = 16;
-    static constexpr int kImageBytes = 640;
-    static constexpr int kFullBlocks = 40;
+    static constexpr int kImageBytes = kParameterEeprom.bytes;
+    static constexpr int kFullBlocks = kImageBytes / kBlockBytes;
     static constexpr int kVersion2Blocks = 29;  // bytes 0..460 of layout 2, in whole blocks
 
     // The blocks that hold the image of the layout whose version is byte 0.
     static constexpr int BlocksForLayout(int byte0) { return byte0 == 2 ? kVersion2Blocks : kFullBlocks; }
 
-    // Forgets what arrived; expects the full image until byte 0 arrives.
-    void Start();
-    // Stores the data of an accepted record into image (elements 0..639) and notes the bytes.
-    // False (nothing stored) when the record reaches outside the image.
+    ImageDumpTracker() { Start(kParameterEeprom); }
+    // Forgets what arrived; expects the whole memory until a layout in byte 0 says otherwise.
+    void Start(DumpedMemory memory);
+    // Stores the data of an accepted record into image (elements 0 .. the memory's size - 1)
+    // and notes the bytes. False (nothing stored) when the record reaches outside the memory.
     [[nodiscard]] bool Take(const SRecordMessage& record, std::span<std::uint8_t> image);
     int blocksExpected() const { return expected_; }
     int blocksComplete() const;
 
 private:
-    std::array<bool, kImageBytes> arrived_{};
-    int expected_ = kFullBlocks;
+    DumpedMemory memory_;
+    std::vector<bool> arrived_;
+    int expected_ = 0;
     bool decided_ = false;
 };
 
@@ -135,6 +147,11 @@ public:
         std::int32_t& stepCount;
         std::span<std::uint8_t> image;
         std::function<void(int)> showPercent;
+        // A time-out in the data phase, the port open: asks for the image again; false when the
+        // read may not go again.
+        std::function<bool()> retryData;
+        // Ends the read with the message (text, title, icon).
+        std::function<void(const char*, const char*, MsgIcon)> fail;
     };
 
     explicit ImageReadSteps(Owner owner) : o_(std::move(owner)) {}
@@ -153,9 +170,11 @@ public:
     // acknowledgement has ended the transfer with every block of the image in (the response
     // timer is stopped; the image is in place).
     [[nodiscard]] bool TakeRecord(std::int16_t slot, const ReplyPart& part);
-    // A time-out in AwaitVersion or AwaitReady: "?" again, counted, while the exchange may
-    // resend (True); False when the owner has to give up.
-    [[nodiscard]] bool ResendVersionRequest();
+    // The response timer ran out (the exchange stopped). In AwaitVersion or AwaitReady "?" goes
+    // again, counted, while the exchange may resend; in the data phase the owner's retryData
+    // asks again. What may not go again, or meets a closed port, fails the read with its
+    // message. False in a state that is not the read's.
+    bool TimedOut();
 
 private:
     Owner o_;

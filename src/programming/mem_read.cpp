@@ -22,10 +22,8 @@ constexpr DumpStates kEepromDump{MemReadState::EepromRecords, MemReadState::Eepr
                                  MemReadState::AwaitingEepromReady};
 constexpr DumpStates kRamDump{MemReadState::RamRecords, MemReadState::RamComplete, MemReadState::AwaitingRamReady};
 
-constexpr int kBlockBytes = ImageDumpTracker::kBlockBytes;
-// 16-byte records in a whole dump of the RAM (the EEPROM's depend on its layout).
-constexpr int kRamBlocks = MemReadDialogue::kRamBytes / kBlockBytes;
-static_assert(MemReadDialogue::kEepromBytes == ImageDumpTracker::kImageBytes);
+// The RAM ("DA"): all of it is dumped, 48 blocks.
+constexpr DumpedMemory kRam{MemReadDialogue::kRamBytes, false};
 
 bool IsRamState(MemReadState s) {
     return s == MemReadState::RamRecords || s == MemReadState::RamComplete || s == MemReadState::AwaitingRamReady;
@@ -77,10 +75,8 @@ void MemReadDialogue::Unload() {
 }
 
 void MemReadDialogue::StartDump(bool ram) {
-    dump_.fill(0);
-    arrived_.fill(false);
-    blocksReceived_ = 0;
-    blocksExpected_ = ram ? kRamBlocks : ImageDumpTracker::kFullBlocks;
+    dumpBytes_.fill(0);
+    dump_.Start(ram ? kRam : kParameterEeprom);
     readState_ = ram ? MemReadState::RamRecords : MemReadState::EepromRecords;
     // A record beyond the memory is no part of its dump, and begins no reply.
     exchange_.Ask({.start =
@@ -90,20 +86,9 @@ void MemReadDialogue::StartDump(bool ram) {
                    .supersedes = true});
 }
 
-void MemReadDialogue::CountBlocks() {
-    // The EEPROM's layout version in its byte 0 tells how much of it holds the image.
-    if (!IsRamState(readState_) && arrived_[0]) blocksExpected_ = ImageDumpTracker::BlocksForLayout(dump_[0]);
-    blocksReceived_ = 0;
-    for (std::size_t b = 0; b < static_cast<std::size_t>(blocksExpected_); ++b) {
-        bool whole = true;
-        for (std::size_t i = 0; i < kBlockBytes && whole; ++i) whole = arrived_[b * kBlockBytes + i];
-        if (whole) ++blocksReceived_;
-    }
-}
-
 void MemReadDialogue::KeepDump(bool ram) {
-    if (ram) std::copy_n(dump_.begin(), kRamBytes, ramImage_.begin());
-    else std::copy_n(dump_.begin(), kEepromBytes, eepromImage_.begin());
+    if (ram) std::copy_n(dumpBytes_.begin(), kRamBytes, ramImage_.begin());
+    else std::copy_n(dumpBytes_.begin(), kEepromBytes, eepromImage_.begin());
 }
 
 void MemReadDialogue::PortLost() { TimerResponseTick(); }
@@ -136,19 +121,13 @@ void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart
     // Both dumps take the same steps: records, the end record, the ready record.
     const bool ram = IsRamState(readState_);
     const DumpStates& dump = ram ? kRamDump : kEepromDump;
-    const std::int32_t size = ram ? kRamBytes : kEepromBytes;
     switch (reply->kind) {
     case ExchangeReply::Kind::Data:
         if (readState_ != dump.records) return;
         // A record reaching beyond the memory is no part of its dump.
-        if (rec.address < 0 || static_cast<std::int64_t>(rec.address) + rec.dataCount > size) return;
+        if (!dump_.Take(rec, dumpBytes_)) return;
         exchange_.Stop();
-        for (int i = 0; i < rec.dataCount && i < kSRecordDataSlots; ++i) {
-            dump_[static_cast<std::size_t>(rec.address + i)] = rec.data[static_cast<std::size_t>(i)];
-            arrived_[static_cast<std::size_t>(rec.address + i)] = true;
-        }
-        CountBlocks();
-        if (blocksReceived_ >= blocksExpected_) readState_ = dump.complete;
+        if (dump_.blocksComplete() >= dump_.blocksExpected()) readState_ = dump.complete;
         exchange_.Await();
         break;
     case ExchangeReply::Kind::End:

@@ -44,7 +44,7 @@ enum class MemReadState {
 class MemReadDialogue : public CommForm {
 public:
     static constexpr int kResponseMs = 1500;
-    static constexpr int kEepromBytes = 640;
+    static constexpr int kEepromBytes = kParameterEeprom.bytes;
     static constexpr int kRamBytes = 768;
 
     MemReadDialogue(DialogueLinks links, MemReadView& view);
@@ -77,7 +77,7 @@ public:
     // Whole 16-byte blocks of the current dump taken so far; a block that arrives again counts once.
     // The EEPROM of a layout-2 modem holds 29 blocks (decided by its byte 0), the rest 40; the
     // RAM 48.
-    std::int32_t blocksReceived() const { return blocksReceived_; }
+    std::int32_t blocksReceived() const { return dump_.blocksComplete(); }
     const std::array<std::int16_t, kEepromBytes + 1>& eepromImage() const { return eepromImage_; }
     const std::array<std::int16_t, kRamBytes + 1>& ramImage() const { return ramImage_; }
 
@@ -85,7 +85,6 @@ private:
     void TimerResponseTick();
     // The dump of one memory: its command goes out, nothing of it taken yet.
     void StartDump(bool ram);
-    void CountBlocks();
     // The dump under way brought its whole memory: it becomes that memory's image.
     void KeepDump(bool ram);
 
@@ -96,10 +95,8 @@ private:
     MemReadState readState_ = MemReadState::Idle;
     std::array<std::int16_t, kEepromBytes + 1> eepromImage_{};
     std::array<std::int16_t, kRamBytes + 1> ramImage_{};
-    int blocksExpected_ = ImageDumpTracker::kFullBlocks;
-    std::int32_t blocksReceived_ = 0;  // whole 16-byte blocks of the current dump taken so far
-    std::array<std::int16_t, kRamBytes> dump_{};  // the bytes of the current dump
-    std::array<bool, kRamBytes> arrived_{};       // bytes of the current dump taken so far
+    ImageDumpTracker dump_;                            // what of the current dump has arrived
+    std::array<std::uint8_t, kRamBytes> dumpBytes_{};  // the bytes of the current dump
 };
 
 }  // namespace k45

@@ -17,7 +17,8 @@ ParmsGetCurrentDialogue::ParmsGetCurrentDialogue(DialogueLinks links, ParmsGetCu
           PrimaryReplyHooks(
               links_, [this] { return load_.loaded() && view_.IsActiveChild(); }, [this] { TimerResponseTick(); })),
       read_({links_, *this, *timerDelay_, exchange_, dialogueState_, stepTotal_, stepCount_, parmsImage_,
-             [this](int percent) { view_.SetPercent(percent); }}) {}
+             [this](int percent) { view_.SetPercent(percent); }, [this] { return AskDumpAgain(); },
+             [this](const char* text, const char* title, MsgIcon icon) { Fail(text, title, icon); }}) {}
 
 ParmsGetCurrentDialogue::~ParmsGetCurrentDialogue() {
     exchange_.Stop();
@@ -96,28 +97,17 @@ void ParmsGetCurrentDialogue::PortLost() {
 
 void ParmsGetCurrentDialogue::TimedOut() {
     exchange_.Stop();
-    const bool portClosed = PrimaryPortClosed(links_);
-    switch (dialogueState_) {
-    case ReadWriteState::AwaitVersion:
-    case ReadWriteState::AwaitReady:
-        if (portClosed || !read_.ResendVersionRequest()) Fail(kNoVersionText, "", MsgIcon::None);
-        break;
-    case ReadWriteState::AwaitData:
-    case ReadWriteState::AwaitEnd:
-    case ReadWriteState::AwaitFinalAck:
-        // Unlike the read/write window, the version step stays done: only "DE" goes again,
-        // and the image is taken afresh from the reply to it.
-        if (portClosed || !exchange_.CanResend()) {
-            Fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
-            break;
-        }
-        read_.StartData();
-        (void)exchange_.Resend();
-        dialogueState_ = ReadWriteState::AwaitData;
-        break;
-    default:
-        break;
-    }
+    (void)read_.TimedOut();
+}
+
+bool ParmsGetCurrentDialogue::AskDumpAgain() {
+    // Unlike the read/write window, the version step stays done: only "DE" goes again, and the
+    // image is taken afresh from the reply to it.
+    if (!exchange_.CanResend()) return false;
+    read_.StartData();
+    (void)exchange_.Resend();
+    dialogueState_ = ReadWriteState::AwaitData;
+    return true;
 }
 
 void ParmsGetCurrentDialogue::RxCrLfData(const std::string& rxStr) {

@@ -67,6 +67,8 @@ private:
     void TimerDelayTick();
     void TimerResponseTick();
     void TimedOut();
+    // A time-out in the data phase: "DE" again while the exchange may resend.
+    bool AskDumpAgain();
     void Fail(const char* text, const char* title, MsgIcon icon);
 
     DialogueLinks links_;

@@ -1,5 +1,6 @@
 // The write side of the read/write dialogue: merge into the modem's own record, then the
 // "S1" blocks, the optional "CHANNEL" step and the "S9" end record.
+#include <optional>
 #include <vector>
 
 #include "wiring/main_frame.h"
@@ -22,6 +23,25 @@ constexpr const char* kAlertTitle = "Programming Alert!";
 std::int16_t BlocksFor(std::int32_t endAddress) {
     return static_cast<std::int16_t>((endAddress + 1 + ParmsRdWrDialogue::kBlockBytes - 1) /
                                      ParmsRdWrDialogue::kBlockBytes);
+}
+
+// The plan of a write in the mode; none for a mode that writes nothing.
+std::optional<WritePlan> PlanWrite(ParmsMode mode, const ModemParameters& work, const SharedRecords& records) {
+    switch (mode) {
+    case ParmsMode::WriteProgrammable:
+    case ParmsMode::CloneProgrammable:
+        // Layout 2 keeps its 40-character comment in bytes 419..458: the programmable part
+        // runs to byte 460 there, so the comment is written whole.
+        return WritePlan{
+            .endAddress = SelectImageLayout(work.eepromVersion, work.model) == ImageLayout::RNetV02 ? 460 : 428,
+            .channelStep = work.channelOverride != records.mainParameters.channelOverride};
+    case ParmsMode::WriteAll:
+    case ParmsMode::WriteDefault: return WritePlan{.endAddress = kParameterImageBytes - 1, .channelStep = true};
+    case ParmsMode::WriteCurrent:
+        return WritePlan{.endAddress = kParameterImageBytes - 1,
+                         .channelStep = work.channelOverride != records.currentParameters.channelOverride};
+    default: return std::nullopt;
+    }
 }
 
 // Upper case of a file name held as UTF-8: ASCII letters and the letters of the Western
@@ -125,7 +145,6 @@ void ParmsRdWrDialogue::StartProgramming() {
     const LoadToken::Value token = load_.Take();
     const SharedRecords& records = links_.records;
     ShowPercent(0);
-    channelStepPending_ = false;
     stepCount_ = 0;
     exchange_.Stop();
     if (const Outcome encoded =
@@ -135,29 +154,13 @@ void ParmsRdWrDialogue::StartProgramming() {
         if (load_.Still(token)) CloseWindow();
         return;
     }
-    switch (settings_.parmsMode) {
-    case ParmsMode::WriteProgrammable:
-    case ParmsMode::CloneProgrammable:
-        // Layout 2 keeps its 40-character comment in bytes 419..458: the programmable part
-        // runs to byte 460 there, so the comment is written whole.
-        endAddress_ = SelectImageLayout(workParameters_.eepromVersion, workParameters_.model) == ImageLayout::RNetV02
-                          ? 460
-                          : 428;
-        channelStepPending_ = workParameters_.channelOverride != records.mainParameters.channelOverride;
-        break;
-    case ParmsMode::WriteAll:
-    case ParmsMode::WriteDefault:
-        endAddress_ = kParameterImageBytes - 1;
-        channelStepPending_ = true;
-        break;
-    case ParmsMode::WriteCurrent:
-        endAddress_ = kParameterImageBytes - 1;
-        channelStepPending_ = workParameters_.channelOverride != records.currentParameters.channelOverride;
-        break;
-    default:
+    const std::optional<WritePlan> plan = PlanWrite(settings_.parmsMode, workParameters_, records);
+    if (!plan) {
         Fail("Invalid Read/Write Mode!!!", "Parameters Read/Write", MsgIcon::Critical);
         return;
     }
+    plan_ = *plan;
+    endAddress_ = plan_.endAddress;
     stepTotal_ = BlocksFor(endAddress_);
     startAddress_ = 0;
     // Lines are heard again while programming: a version line means the modem has restarted.

@@ -52,7 +52,8 @@ ParmsRdWrDialogue::ParmsRdWrDialogue(DialogueLinks links, ParmsRdWrView& view)
                 PrimaryReplyHooks(
                     links_, [this] { return load_.loaded() && Active(); }, [this] { TimerResponseTick(); })),
       read_({links_, *this, *timerDelay_, exchange_, dialogueState_, stepTotal_, stepCount_, transferImage_,
-             [this](int percent) { ShowPercent(percent); }}) {}
+             [this](int percent) { ShowPercent(percent); }, [this] { return RestartRead(); },
+             [this](const char* text, const char* title, MsgIcon icon) { Fail(text, title, icon); }}) {}
 
 ParmsRdWrDialogue::~ParmsRdWrDialogue() {
     exchange_.Stop();
@@ -257,7 +258,7 @@ void ParmsRdWrDialogue::TimerDelayTick() {
     case ReadWriteState::AwaitBlockDelay:
         if (stepCount_ < stepTotal_) {
             SendProgramBlock(stepCount_, ReadWriteState::AwaitBlockAck);
-        } else if (channelStepPending_) {
+        } else if (plan_.channelStep) {
             SendChannel();
         } else {
             SendEnd();
@@ -277,27 +278,20 @@ void ParmsRdWrDialogue::PortLost() {
     if (load_.loaded() && dialogueState_ != ReadWriteState::Idle) TimedOut();
 }
 
+bool ParmsRdWrDialogue::RestartRead() {
+    // A broken transfer starts the read again, a limited number of times: the count is kept
+    // apart from the resends, which sending "DE" starts afresh. The restarted version step
+    // carries this time-out in its resend count.
+    if (readRestarts_ >= kMaxReadRestarts) return false;
+    ++readRestarts_;
+    exchange_.ResendBy({.start = [this](ExchangeLine&) { StartRead(); }});
+    return true;
+}
+
 void ParmsRdWrDialogue::TimedOut() {
     exchange_.Stop();
-    const bool portClosed = PrimaryPortClosed(links_);
+    if (read_.TimedOut()) return;
     switch (dialogueState_) {
-    case ReadWriteState::AwaitVersion:
-    case ReadWriteState::AwaitReady:
-        if (portClosed || !read_.ResendVersionRequest()) Fail(kNoVersionText, {}, MsgIcon::None);
-        break;
-    case ReadWriteState::AwaitData:
-    case ReadWriteState::AwaitEnd:
-    case ReadWriteState::AwaitFinalAck:
-        // A broken transfer starts the read again, a limited number of times: the count is
-        // kept apart from the resends, which sending "DE" starts afresh.
-        // The restarted version step carries this time-out in its resend count.
-        if (!portClosed && readRestarts_ < kMaxReadRestarts) {
-            ++readRestarts_;
-            exchange_.ResendBy({.start = [this](ExchangeLine&) { StartRead(); }});
-        } else {
-            Fail(kNoReadText, kErrorTitle, MsgIcon::Critical);
-        }
-        break;
     case ReadWriteState::AwaitBlockAck:
         if (blockUnsent_) {
             // Due while another window was active: it goes now, counted as a resend.

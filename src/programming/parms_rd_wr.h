@@ -27,6 +27,13 @@ inline constexpr const char* kNoProgramEndText = "Unit not responding to Program
 // Window caption of a mode ("" for no operation).
 std::string ParmsModeCaption(ParmsMode mode);
 
+// What a write programs, decided once when it starts, from its mode and the merged record.
+struct WritePlan {
+    std::int32_t endAddress = 0;  // its "S1" blocks cover bytes 0..endAddress
+    // "CHANNEL" with the override it programs goes between the blocks and "S9".
+    bool channelStep = false;
+};
+
 // What the opener sets before the window is shown; the unload clears it.
 struct ParmsRdWrSettings {
     bool autoStart = false;  // start without OK and without the completion message
@@ -121,6 +128,8 @@ private:
     void TimerDelayTick();
     void TimerResponseTick();
     void TimedOut();
+    // A time-out in the read's data phase: the read again from "?", a limited number of times.
+    bool RestartRead();
 
     DialogueLinks links_;
     ParmsRdWrView& view_;
@@ -131,7 +140,7 @@ private:
     LoadToken load_;
     ReadWriteState dialogueState_ = ReadWriteState::Idle;
     std::int16_t readRestarts_ = 0;
-    bool channelStepPending_ = false;
+    WritePlan plan_;             // of the write under way
     bool blockRefused_ = false;  // the block in flight was refused: only its resend can be acknowledged
     bool blockUnsent_ = false;   // the block was due while the window was not active
     std::int16_t stepTotal_ = 0;

@@ -121,6 +121,9 @@ public:
 
     // ---- Transmit path.
     std::int32_t SendString(const std::string& tmpStr, TxMode tmpTxMode);
+    // The port is closed: the operator hears so in the port's own words (a lost device has
+    // said so once), as a write into it would tell.
+    void TellNotOpen();
     std::int32_t SendBuffer(const std::int16_t* buf, std::int32_t length, TxMode tmpTxMode);
     void SendCharacter(std::int16_t dataChar, TxMode tmpTxMode);
     void SendBreak(std::int16_t action);

@@ -38,11 +38,15 @@ std::string classComm::TakeTxQueue() {
 
 // ---------------------------------------------------------------------------------------
 
+void classComm::TellNotOpen() {
+    // A lost device has said so once; the sends of the windows still using it add nothing. A
+    // port that has moved to another device since says it is not open.
+    if (!LossToldForDevice()) ShowPortError("Com Port " + std::to_string(settings_.portNumber) + " Not Open!!");
+}
+
 std::int32_t classComm::SendString(const std::string& tmpStr, TxMode tmpTxMode) {
     if (!GetCommPortOpen()) {
-        // A lost device has said so once; the sends of the windows still using it add nothing.
-        // A port that has moved to another device since says it is not open.
-        if (!LossToldForDevice()) ShowPortError("Com Port " + std::to_string(settings_.portNumber) + " Not Open!!");
+        TellNotOpen();
         return 0;
     }
     if (tmpStr.empty()) return 0;

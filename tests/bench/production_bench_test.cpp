@@ -348,7 +348,7 @@ TEST_P(ModBalanceUnkeyedSoon, NothingKeysTheRadioAfterTheReceiveRecord) {
         PanelSetUp();
         const std::string receiveLine = com1().lines()[WaitLine(com1(), "T1")];
         ChooseTransmitMode("formProdTest", 1);
-        WaitFor("Mod Balance chosen", [this] { return Panel()->dialogue().transmitMode() == txModBalance; });
+        WaitFor("Mod Balance chosen", [this] { return Panel()->dialogue().transmitMode() == TransmitMode::ModBalance; });
         SettledAfterPoll<formProdTest>("formProdTest");
 
         const std::size_t mark = com1().lines().size();

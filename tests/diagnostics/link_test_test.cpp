@@ -73,6 +73,7 @@ TEST_F(LinkTest, TheTimeOutStandsStillWhileAnotherWindowIsActive) {
     Open(0, 4, 10);
     sim.Stop();
     link.StartClicked();
+    sched.advance(LinkTestEngine::kSettleMs);  // the port settles at the command settings first
     const std::int64_t sent = Requests().at(0).atMs;
     sched.advance(1200);
     view.active = false;
@@ -210,6 +211,7 @@ TEST_F(LinkTest, ARequestWhoseWindowClosedUnderABoxGoesNoFurther) {
     Open(0, 4, 10);
     sim.Stop();
     link.StartClicked();
+    sched.advance(LinkTestEngine::kSettleMs);  // the port settles at the command settings first
     ASSERT_EQ(Requests().size(), 1u);
     primary->CloseCommPort();
     dialogs.expectBox("Not Open!!");

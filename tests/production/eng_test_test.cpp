@@ -144,7 +144,7 @@ struct RecordingEngView : QuietPanelView<TestPanelView>, EngRemoteView {
     void SetDestination(const std::string& t) override { destination = t; }
     void SetSource(const std::string& t) override { source = t; }
     void ClearDdeEnable() override { ++ddeCleared; }
-    void SelectTransmitMode(int) override {}
+    void SelectTransmitMode(TransmitMode) override {}
 };
 
 class EngPanel : public PanelRig {
@@ -369,7 +369,7 @@ TEST_F(EngPanel, ACommandLinksBackActsAndReplies) {
     EXPECT_EQ(view.tx, "450.125000");
     EXPECT_EQ(view.rx, "450.125000");
     EXPECT_EQ(Replies(), (std::vector<std::string>{"OK Freq", "OK Tx"}));
-    EXPECT_EQ(dlg.transmitMode(), txModBalance);
+    EXPECT_EQ(dlg.transmitMode(), TransmitMode::ModBalance);
     EXPECT_EQ(dlg.tuneRecord().rxFrequency, 450125000);
     // The Tx send is deferred behind the receive record's exchange.
     ASSERT_TRUE(sched.advanceUntil([&] { return !Sent("BALANCE").empty(); }, 3000));
@@ -405,7 +405,7 @@ TEST_F(EngPanel, ANumberThatDoesNotParseReadsAsZeroAndIsAnswered) {
     EXPECT_EQ(Replies(), (std::vector<std::string>{"OK Adjust", "", "OK Adjust", "OK Rx"}));
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     Execute("TXON x");
-    EXPECT_EQ(dlg.transmitMode(), txTone);
+    EXPECT_EQ(dlg.transmitMode(), TransmitMode::Tone);
     EXPECT_EQ(Replies().back(), "OK Tx");
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     Execute("Freq=abc");
@@ -451,7 +451,7 @@ TEST_F(EngPanel, TheControllerLinksToItsPartnerAndHandsItTheRxFrequency) {
     EXPECT_EQ(Sent("T1").size(), t1);
     remote.DestinationChanged("TXON 1");  // only shown while controlling
     EXPECT_FALSE(dlg.transmitSelected());
-    EXPECT_EQ(dlg.transmitMode(), txTone);
+    EXPECT_EQ(dlg.transmitMode(), TransmitMode::Tone);
 }
 
 }  // namespace

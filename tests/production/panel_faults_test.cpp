@@ -658,11 +658,11 @@ TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
     const StepRow& s = r.step;
     if (s.step == Step::Switch) Inject(s.modemStep);
     Open(r.panel);
-    if (s.step == Step::Balance) Dlg().TransmitModeChanged(txModBalance);
+    if (s.step == Step::Balance) Dlg().TransmitModeChanged(TransmitMode::ModBalance);
     // Random data for a second: four text lines after the value, which the K45 responder sends
     // before it answers the next line.
     if (s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue) {
-        Dlg().TransmitModeChanged(txRandomData);
+        Dlg().TransmitModeChanged(TransmitMode::RandomData);
         Dlg().TxTimeChanged(1);
     }
     if (s.step == Step::PotGain) Dlg().AdjustSelectChanged(AdjustValue::RxGain);
@@ -1000,10 +1000,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- a status record at another address than 0 between a poll's end record and its
 // acknowledgement closes nothing: the panel is idle as the acknowledgement arrives, and an F5
 // then keys the radio with its transmit mode's command.
-class StrayStatusInAPoll : public PanelFaultRig, public ::testing::WithParamInterface<std::int32_t> {};
+class StrayStatusInAPoll : public PanelFaultRig, public ::testing::WithParamInterface<TransmitMode> {};
 
 TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMode) {
-    const std::int32_t mode = GetParam();
+    const TransmitMode mode = GetParam();
     modem.answerAs(kLenientModem);
     Open(Panel::Production);
     Dlg().TransmitModeChanged(mode);
@@ -1039,8 +1039,10 @@ TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMod
     CheckWire();
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, StrayStatusInAPoll, ::testing::Values(txRandomData, txModBalance),
-                         [](const auto& i) { return std::string(i.param == txRandomData ? "RandomData" : "ModBalance"); });
+INSTANTIATE_TEST_SUITE_P(Panels, StrayStatusInAPoll,
+                         ::testing::Values(TransmitMode::RandomData, TransmitMode::ModBalance), [](const auto& i) {
+                             return std::string(i.param == TransmitMode::RandomData ? "RandomData" : "ModBalance");
+                         });
 
 // ---- every way of leaving the keyed step within the second after F5 in Mod Balance or Random
 // Data drops the keying command still due: F6, Close, the close box, Swap Comm Ports, and the
@@ -1048,17 +1050,19 @@ INSTANTIATE_TEST_SUITE_P(Panels, StrayStatusInAPoll, ::testing::Values(txRandomD
 enum class Leave { F6, Close, CloseBox, SwapPorts, GiveUp };
 struct LeaveCase {
     Panel panel;
-    std::int32_t mode;
+    TransmitMode mode;
     Leave leave;
     int afterMs;  // after F5; 1: while the keyed record awaits its acknowledgement
 };
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << static_cast<int>(c.panel) << "/" << c.mode << "/" << c.afterMs; }
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << static_cast<int>(c.panel) << "/" << ValueOf(c.mode) << "/" << c.afterMs;
+}
 std::string LeaveName(const ::testing::TestParamInfo<LeaveCase>& i) {
     const LeaveCase& c = i.param;
     const char* panel = c.panel == Panel::Production ? "Production" : c.panel == Panel::Engineer ? "Engineer" : "User";
     const char* how[] = {"F6", "Close", "CloseBox", "SwapCommPorts", "GiveUp"};
-    return std::string(panel) + (c.mode == txModBalance ? "ModBalance" : "RandomData") + how[static_cast<int>(c.leave)] +
-           "After" + std::to_string(c.afterMs) + "ms";
+    return std::string(panel) + (c.mode == TransmitMode::ModBalance ? "ModBalance" : "RandomData") +
+           how[static_cast<int>(c.leave)] + "After" + std::to_string(c.afterMs) + "ms";
 }
 class LeavingTheKeyedStep : public PanelFaultRig, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -1107,20 +1111,20 @@ TEST_P(LeavingTheKeyedStep, NoKeyingCommandGoesAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, LeavingTheKeyedStep,
-                         ::testing::Values(LeaveCase{Panel::Production, txModBalance, Leave::F6, 1},
-                                           LeaveCase{Panel::Production, txRandomData, Leave::F6, 400},
-                                           LeaveCase{Panel::Production, txRandomData, Leave::F6, 1500},
-                                           LeaveCase{Panel::Engineer, txModBalance, Leave::F6, 400},
-                                           LeaveCase{Panel::Engineer, txRandomData, Leave::F6, 1},
-                                           LeaveCase{Panel::User, txModBalance, Leave::F6, 400},
-                                           LeaveCase{Panel::User, txRandomData, Leave::F6, 900},
-                                           LeaveCase{Panel::Production, txModBalance, Leave::Close, 300},
-                                           LeaveCase{Panel::Engineer, txRandomData, Leave::Close, 1},
-                                           LeaveCase{Panel::User, txModBalance, Leave::Close, 300},
-                                           LeaveCase{Panel::Production, txRandomData, Leave::CloseBox, 300},
-                                           LeaveCase{Panel::User, txModBalance, Leave::SwapPorts, 300},
-                                           LeaveCase{Panel::Engineer, txModBalance, Leave::GiveUp, 0},
-                                           LeaveCase{Panel::User, txRandomData, Leave::GiveUp, 0}),
+                         ::testing::Values(LeaveCase{Panel::Production, TransmitMode::ModBalance, Leave::F6, 1},
+                                           LeaveCase{Panel::Production, TransmitMode::RandomData, Leave::F6, 400},
+                                           LeaveCase{Panel::Production, TransmitMode::RandomData, Leave::F6, 1500},
+                                           LeaveCase{Panel::Engineer, TransmitMode::ModBalance, Leave::F6, 400},
+                                           LeaveCase{Panel::Engineer, TransmitMode::RandomData, Leave::F6, 1},
+                                           LeaveCase{Panel::User, TransmitMode::ModBalance, Leave::F6, 400},
+                                           LeaveCase{Panel::User, TransmitMode::RandomData, Leave::F6, 900},
+                                           LeaveCase{Panel::Production, TransmitMode::ModBalance, Leave::Close, 300},
+                                           LeaveCase{Panel::Engineer, TransmitMode::RandomData, Leave::Close, 1},
+                                           LeaveCase{Panel::User, TransmitMode::ModBalance, Leave::Close, 300},
+                                           LeaveCase{Panel::Production, TransmitMode::RandomData, Leave::CloseBox, 300},
+                                           LeaveCase{Panel::User, TransmitMode::ModBalance, Leave::SwapPorts, 300},
+                                           LeaveCase{Panel::Engineer, TransmitMode::ModBalance, Leave::GiveUp, 0},
+                                           LeaveCase{Panel::User, TransmitMode::RandomData, Leave::GiveUp, 0}),
                          LeaveName);
 
 // ---- the partner's status request behind an owed unkey: the unkey goes first, then the

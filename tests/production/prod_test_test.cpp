@@ -204,7 +204,7 @@ TEST_F(ProdPanel, ADiagnosticReplyInThreeRecordsIsTakenAtTheThirdAndEndsWithItsA
 
 TEST_F(ProdPanel, RandomDataSchedulesBothPsudoCommandsAndTheTransmitDisplay) {
     Open();
-    dlg.TransmitModeChanged(txRandomData);
+    dlg.TransmitModeChanged(TransmitMode::RandomData);
     dlg.TxTimeChanged(30);
     // Between polls, so the "T1" goes at once.
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
@@ -271,10 +271,12 @@ TEST_F(ProdPanel, AnUnansweredExchangeEndsAtItsTimeOutWithoutAResend) {
 TEST_F(ProdPanel, ATuneRecordLeftUnansweredWhileTheRadioMayTransmitEndsTheTestAndTells) {
     struct Case {
         const char* what;
-        std::int32_t mode;
+        TransmitMode mode;
         bool keyFirst;  // F5 answered first, then F6 unanswered
     };
-    const Case cases[] = {{"F5, Tone", txTone, false}, {"F5, Mod Balance", txModBalance, false}, {"F6 after F5", txTone, true}};
+    const Case cases[] = {{"F5, Tone", TransmitMode::Tone, false},
+                          {"F5, Mod Balance", TransmitMode::ModBalance, false},
+                          {"F6 after F5", TransmitMode::Tone, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open();
@@ -516,7 +518,7 @@ TEST_F(ProdPanel, APortSwapReadsTheParametersAgainBeforeAnyFurtherT1) {
 // Nothing meant for the radio on the old port reaches the one the port leads to next.
 TEST_F(ProdPanel, ASwapBeforeTheDelayedBalanceEndsTheTestAndDropsTheBalance) {
     Open();
-    dlg.TransmitModeChanged(txModBalance);
+    dlg.TransmitModeChanged(TransmitMode::ModBalance);
     dlg.TxTimeChanged(5);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
     ASSERT_TRUE(dlg.KeyDown({KeyCode::F5}));
@@ -661,7 +663,7 @@ TEST_F(ProdPanel, F3AndF4OpenTheCalibrationWindowsWithTheOffsets) {
 TEST_F(ProdPanel, F2HandsTheMasterDeviationAlsoWhileNoModulationHoldsItAtZero) {
     Open();
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 3000));
-    dlg.TransmitModeChanged(txNoModulation);
+    dlg.TransmitModeChanged(TransmitMode::NoModulation);
     dlg.KeyDown({KeyCode::F5});
     EXPECT_EQ(dlg.tuneRecord().txDeviationAdj, 0);
     ASSERT_NE(dlg.tuneRecord().masterDeviation, 0);
@@ -685,7 +687,7 @@ TEST_F(ProdPanel, F10WritesTheTunedValuesAndTheMasterDeviationBack) {
     dlg.AdjustSelectChanged(AdjustValue::Power);
     dlg.DirectValue(201);
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
-    dlg.TransmitModeChanged(txNoModulation);
+    dlg.TransmitModeChanged(TransmitMode::NoModulation);
     dlg.KeyDown({KeyCode::F5});  // the record now carries Tx deviation 0
     ASSERT_TRUE(sched.advanceUntil([&] { return dlg.dialogState() == TestPanelState::Idle; }, 1000));
     dlg.KeyDown({KeyCode::F10});

@@ -100,7 +100,7 @@ formEngTest::formEngTest(AppContext& ctx, QWidget* parent)
     connect(optionSa7025Synth, &QRadioButton::clicked, this, [this] { dialogue_->Sa7025Clicked(); });
     connect(optionSa7026Synth, &QRadioButton::clicked, this, [this] { dialogue_->Sa7026Clicked(); });
     connect(comboTransmitMode, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int i) { dialogue_->TransmitModeChanged(i); });
+            [this](int i) { dialogue_->TransmitModeChanged(TransmitModeOf(i)); });
     connect(scrollTxTime, &QScrollBar::valueChanged, this, [this](int v) { dialogue_->TxTimeChanged(v); });
     connect(diags.comboDiagnosticSelect, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { dialogue_->DiagnosticSelectChanged(i); });
@@ -182,11 +182,10 @@ void formEngTest::ClearDdeEnable() {
     checkDdeEnable->setChecked(false);
 }
 
-void formEngTest::SelectTransmitMode(int mode) {
+void formEngTest::SelectTransmitMode(TransmitMode mode) {
     const QSignalBlocker block(comboTransmitMode);
-    comboTransmitMode->setCurrentIndex(mode);
-    const bool timed = mode == txModBalance || mode == txRandomData;
-    scrollTxTime->setEnabled(timed);
+    comboTransmitMode->setCurrentIndex(ValueOf(mode));
+    scrollTxTime->setEnabled(IsTimedTransmitMode(mode));
 }
 
 }  // namespace k45

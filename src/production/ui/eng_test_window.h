@@ -55,7 +55,7 @@ private:
     void SetSource(const std::string& text) override;
     void SetLinkStatus(const std::string& text) override;
     void ClearDdeEnable() override;
-    void SelectTransmitMode(int mode) override;
+    void SelectTransmitMode(TransmitMode mode) override;
     bool HandleKey(QKeyEvent* e);
 
     EngRemoteControl remote_;

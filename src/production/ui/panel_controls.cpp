@@ -44,15 +44,15 @@ struct TransmitModeRow {
     const char* name;
 };
 constexpr TransmitModeRow kTransmitModes[] = {
-    {txTone, "Tone"},
-    {txModBalance, "Mod Balance"},
-    {txRandomData, "Random Data"},
-    {txNoModulation, "No Modulation"},
+    {TransmitMode::Tone, "Tone"},
+    {TransmitMode::ModBalance, "Mod Balance"},
+    {TransmitMode::RandomData, "Random Data"},
+    {TransmitMode::NoModulation, "No Modulation"},
 };
 constexpr bool TransmitModesInOrder() {
     for (std::size_t i = 0; i < std::size(kTransmitModes); ++i)
         if (static_cast<std::size_t>(kTransmitModes[i].mode) != i) return false;
-    return std::size(kTransmitModes) == static_cast<std::size_t>(txNoModulation) + 1;
+    return std::size(kTransmitModes) == static_cast<std::size_t>(TransmitMode::NoModulation) + 1;
 }
 static_assert(TransmitModesInOrder(), "kTransmitModes must list the modes in the order of TransmitMode");
 

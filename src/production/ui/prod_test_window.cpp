@@ -145,7 +145,7 @@ formProdTest::formProdTest(AppContext& ctx, QWidget* parent)
     connect(diags.checkDiagEn, &QCheckBox::toggled, this, [this](bool on) { dialogue_->DiagEnabledChanged(on); });
     connect(diags.buttonClearDiag, &QPushButton::clicked, this, [this] { dialogue_->ClearDiagnosticsButton(); });
     connect(comboTransmitMode, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int i) { dialogue_->TransmitModeChanged(comboTransmitMode->itemData(i).toInt()); });
+            [this](int i) { dialogue_->TransmitModeChanged(TransmitModeOf(comboTransmitMode->itemData(i).toInt())); });
     connect(scrollTxTime, &QScrollBar::valueChanged, this, [this](int v) { dialogue_->TxTimeChanged(v); });
     connect(optionSa7025Synth, &QRadioButton::clicked, this, [this] { dialogue_->Sa7025Clicked(); });
     connect(optionSa7026Synth, &QRadioButton::clicked, this, [this] { dialogue_->Sa7026Clicked(); });
@@ -180,7 +180,7 @@ void formProdTest::SyncFromDialogue() {
     comboFreqPair->setCurrentIndex(dialogue_->freqPairIndex());
     comboRxOffset->setCurrentIndex(dialogue_->rxOffsetIndex());
     comboTxOffset->setCurrentIndex(dialogue_->txOffsetIndex());
-    comboTransmitMode->setCurrentIndex(dialogue_->transmitMode());
+    comboTransmitMode->setCurrentIndex(ValueOf(dialogue_->transmitMode()));
     scrollTxTime->setValue(dialogue_->txTime());
     diags.comboDiagnosticSelect->setCurrentIndex(0);
     (dialogue_->sa7026Selected() ? optionSa7026Synth : optionSa7025Synth)->setChecked(true);

@@ -57,7 +57,7 @@ formUserTest::formUserTest(AppContext& ctx, QWidget* parent)
             [this](int i) { dialogue_->ChannelOverrideSelected(i); });
     connect(buttonChannelChange, &QPushButton::clicked, this, [this] { dialogue_->ChannelChangeButton(); });
     connect(comboTransmitMode, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int i) { dialogue_->TransmitModeChanged(i); });
+            [this](int i) { dialogue_->TransmitModeChanged(TransmitModeOf(i)); });
     connect(scrollTxTime, &QScrollBar::valueChanged, this, [this](int v) { dialogue_->TxTimeChanged(v); });
     connect(diags.comboDiagnosticSelect, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { dialogue_->DiagnosticSelectChanged(i); });
