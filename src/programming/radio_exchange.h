@@ -112,18 +112,8 @@ public:
         RadioExchange& exchange_;
         bool tallied_;
     };
-    // A request of the window, as ExchangeRequest but sent through a Line. Its resends are not
-    // counted in the status bar unless it is tallied.
-    struct Request {
-        int kind = 0;
-        std::function<void(Line&)> start;
-        bool supersedes = false;
-        bool tallied = false;
-        bool keys = false;
-        bool operatorAction = false;
-        bool evenInactive = false;
-        bool beside = false;
-    };
+    // A request of the window, sent through a Line: its resends go uncounted unless tallied.
+    using Request = BasicRequest<Line, false>;
     // The one way to start a command (ReplyExchange::Ask): the gate is the radio's (Ready), and
     // an unkey drops the keying requests that wait.
     Asked Ask(Request request);

@@ -75,23 +75,26 @@ private:
     bool tallied_;
 };
 
-// A request a dialogue makes of the modem: what sends it, and how it waits.
-struct ExchangeRequest {
+// A request a dialogue makes of the modem: what sends it, and how it waits. `Line` is what the
+// start sends through; a radio window's resends go uncounted unless a request says otherwise.
+template <class Line, bool kTallied>
+struct BasicRequest {
     // The dialogue's own name for the request. Asked again while it waits, it replaces the one
     // that waits; waiting requests go in the order of their kinds.
     int kind = 0;
     // Sends it through the line it is handed (a command, or a line posted). It may find it has
     // nothing to send.
-    std::function<void(ExchangeLine&)> start;
+    std::function<void(Line&)> start;
     // It goes at once, whatever is open, and the open command ends: a poll that must cut it off,
     // or a dialogue's next step once its command was answered. Neither gate nor window holds it.
     bool supersedes = false;
-    bool tallied = true;          // its command's resends show in the status bar (where counted)
+    bool tallied = kTallied;      // its command's resends show in the status bar (where counted)
     bool keys = false;            // it may key the radio: an unkey drops it while it waits
     bool operatorAction = false;  // the operator asked for it (a gate that holds it says so again)
     bool evenInactive = false;    // it goes whether or not the dialogue's window is active
     bool beside = false;          // it only posts: it goes beside an open exchange, held by the gate alone
 };
+using ExchangeRequest = BasicRequest<ExchangeLine, true>;
 
 // Where a request stands once asked.
 enum class Asked {

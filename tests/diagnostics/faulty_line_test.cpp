@@ -14,7 +14,7 @@ struct RecordSink : CommForm {
     std::vector<std::pair<std::int64_t, SRecordMessage>> records;
     std::vector<std::int64_t> reads;  // when each chunk was read
     VirtualScheduler* sched = nullptr;
-    void RxSRecordData(std::int16_t i, const ReplyPart& part) override {
+    void RxSRecordData(std::int16_t i, const ReplyPart&) override {
         records.emplace_back(sched->nowMs(), port->tables().rxSRecordMessages[static_cast<std::size_t>(i)]);
     }
     void RxRawData(const std::string&) override { reads.push_back(sched->nowMs()); }

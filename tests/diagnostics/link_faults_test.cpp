@@ -110,21 +110,6 @@ const FaultRow kRows[] = {
 };
 // clang-format on
 
-// "Whole reply again 10 ms behind" as a row name: "WholeReplyAgain10MsBehind".
-std::string RowName(const std::string& text) {
-    std::string r;
-    bool up = true;
-    for (char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            up = true;
-            continue;
-        }
-        r += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        up = false;
-    }
-    return r;
-}
-
 // The rows above, and the answer to unit 77's second request (or a part of it) coming again, a
 // lone acknowledgement, or the answers joined in one read: every request still counts its own
 // ten lines, and the one in doubt may go once more. The answer is a bare acknowledgement and text
@@ -133,7 +118,7 @@ std::vector<FaultRow> Rows() {
     std::vector<FaultRow> rows(std::begin(kRows), std::end(kRows));
     for (const LineFault& f : RepeatFaults(LinkTestEngine::kAckResponseMs)) {
         if (f.kind == ModemFault::EndPairAgain || f.kind == ModemFault::LoneAckInside) continue;
-        rows.push_back({RowName(f.name), f.kind, f.arg, Then::RunOn, {10, 10, 10, 10, 10}, 1, {}, true});
+        rows.push_back({CamelCase(f.name), f.kind, f.arg, Then::RunOn, {10, 10, 10, 10, 10}, 1, {}, true});
     }
     return rows;
 }

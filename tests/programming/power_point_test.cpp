@@ -9,23 +9,11 @@
 #include "programming/power_point.h"
 #include "programming/programming_rig.h"
 #include "programming/radio_exchange.h"
+#include "programming/radio_sends.h"
 #include "serial/modem_commands.h"
 
 namespace k45::test {
 namespace {
-
-// The test's own command, sent at once as a window's poll sends it.
-bool Send(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
-    bool sent = false;
-    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Send(line, keying); }, .supersedes = true});
-    return sent;
-}
-// A line the test posts, as a window posts a pot value.
-bool Post(RadioExchange& ex, const std::string& line, RadioExchange::Keying keying = RadioExchange::Keying::None) {
-    bool sent = false;
-    ex.Ask({.start = [&](RadioExchange::Line& l) { sent = l.Post(line, keying); }, .supersedes = true});
-    return sent;
-}
 
 
 // A window that measures one point: its records and time-outs go to the measurement.

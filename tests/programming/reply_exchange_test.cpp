@@ -15,7 +15,7 @@ namespace {
 
 struct Dialogue : CommForm {
     Dialogue(Scheduler& sched, classComm*& port)
-        : ex(&sched, 500, {[&port] { return port; }, {}, [this] { TimedOut(); }, {}}) {
+        : ex(&sched, 500, {[&port] { return port; }, {}, [this] { TimedOut(); }, {}, {}}) {
         port->RegisterForSRecord(this, false);
         ex.WaitForQuietLine(1000);
     }
