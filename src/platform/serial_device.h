@@ -45,6 +45,9 @@ public:
     // Closes the port; the queued output is drained first (drainOutput).
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Whether what goes out and comes in takes the wire time of the settings in force. A
+    // pseudo-terminal passes bytes at once, whatever its baud rate.
+    virtual bool pacesData() const { return true; }
     // The device file the port has open (while closed: the one the last open tried); empty for
     // a device without a file.
     virtual std::string deviceName() const { return {}; }

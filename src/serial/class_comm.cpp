@@ -229,7 +229,7 @@ bool classComm::OpenCommPort(bool doIpPreparation) {
     // A lost device that opens again is not back until it proves usable: it may fail at once.
     if (reopened && LossToldForDevice()) lossReopenedMs_ = NowMs();
     modemLine_.Reset();
-    modemLine_.SetCharTime(bytesPerSecond_ > 0 ? 1000.0 / bytesPerSecond_ : 0);
+    modemLine_.SetCharTime(LineCharTimeMs());
     modemLine_.DeviceOpened(DeviceIdentity());
     refusalsShown_.clear();
     if (refused) ReportRefusals("Could Not Set Baud Rate For Com Port ", {*refused});
@@ -352,7 +352,7 @@ bool classComm::ApplyWorkingSettings(const PortSettings& settings, bool extended
     // the device is opened again.
     working_ = ok ? settings : commCtrl_->settings();
     bytesPerSecond_ = GetBytesPerSecond();
-    modemLine_.SetCharTime(bytesPerSecond_ > 0 ? 1000.0 / bytesPerSecond_ : 0);
+    modemLine_.SetCharTime(LineCharTimeMs());
     txChunkSize_ = GetTxChunkSize();
     if (!ok) ReportRefusals(failText, {error});
     extendedLengthMode_ = extended;

@@ -143,6 +143,9 @@ public:
                                                         std::int32_t dstAddr = -1);
     void SetExtendedLengthMode(bool tmpFlag) { extendedLengthMode_ = tmpFlag; }
     double GetBytesPerSecond() const;
+    // A character's time on the wire, for the reader's dating of replies; 0 on a device that
+    // passes bytes at once (a pseudo-terminal), where no wire time bounds an answer.
+    double LineCharTimeMs() const;
     std::int16_t GetTxTimeInTicks(std::int16_t tmpBytesSent) const;
     std::int32_t GetMaxBytes2Tx() const;
     // Writes the device refused since the port object was made (their text was lost).

@@ -221,6 +221,11 @@ double classComm::GetBytesPerSecond() const {
     return bits > 0 ? static_cast<double>(s.baudRate) / bits : 0.0;
 }
 
+double classComm::LineCharTimeMs() const {
+    if (commCtrl_ && !commCtrl_->pacesData()) return 0;
+    return bytesPerSecond_ > 0 ? 1000.0 / bytesPerSecond_ : 0;
+}
+
 std::int32_t classComm::GetTxChunkSize() const {
     double m = RoundHalfEven(GetBytesPerSecond() * 0.92 * 10.0);
     const double step = m < 100 ? 5 : m < 1000 ? 25 : m < 2500 ? 50 : 250;

@@ -19,6 +19,12 @@ constexpr std::uint8_t kAcks = kAck | kEnd;  // an acknowledgement in either for
 constexpr int kEndPairChars = 12 + 10;
 // What an answer at once may take beyond the modem's slowest acknowledgement of late.
 constexpr std::int64_t kAnswerGraceMs = 10;
+// On a line without wire time, the most the modem's measured answer times add to the bound of
+// an answer. There the measure is the host's read, later than the answer by the host's own
+// delay, which a busy host stretches: the times say only that the modem is at most that slow,
+// and one that answers one command faster than another must not lose its answer for it. A copy
+// right behind an answer is still told apart.
+constexpr std::int64_t kUnpacedTurnBoundMaxMs = 3;
 
 // Characters of a record on the wire up to its checksum, where it is complete: letter, type,
 // then count, address, data and checksum as hex pairs.
@@ -135,10 +141,11 @@ std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
     // its answer's first record took its own wire time (a millisecond's grace for the clock).
     // Beyond that, half the least time the modem took to begin an answer (the host may have
     // read those answers late); one answer's time may have been a slow one, so only once two
-    // or more showed it. Unpaced, that time is all there is.
+    // or more showed it. Unpaced, that time is all there is, and no more than
+    // kUnpacedTurnBoundMaxMs of it.
     const std::int64_t turn = pace_.samples >= 2 ? pace_.turnMin / 2 : 0;
     if (*pace_.paced) return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar)) + turn - 1;
-    return c.sentMs + turn - 1;
+    return c.sentMs + std::min(turn, kUnpacedTurnBoundMaxMs) - 1;
 }
 
 std::optional<std::int64_t> ModemLine::AnswerDueMs(const Claim& c) const {
@@ -149,7 +156,10 @@ std::optional<std::int64_t> ModemLine::AnswerDueMs(const Claim& c) const {
 
 void ModemLine::Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int chars, ReplyShape shape) {
     const double wire = chars * pace_.msPerChar;
-    if (!pace_.paced) pace_.paced = pace_.msPerChar > 0 && static_cast<double>(nowMs + 1) >= c.wireEndMs + wire;
+    // On a paced line the characters read after the record came over the wire after it too.
+    if (!pace_.paced)
+        pace_.paced = pace_.msPerChar > 0 &&
+                      static_cast<double>(nowMs + 1) >= c.wireEndMs + wire + bytesAfter * pace_.msPerChar;
     const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
     const double base = *pace_.paced ? c.wireEndMs + wire : static_cast<double>(c.sentMs);
     const std::int64_t turn = std::max<std::int64_t>(0, atMs - static_cast<std::int64_t>(std::floor(base)));
@@ -289,11 +299,17 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
     // The awaited line's reply answers its earliest copy still owed (a resend's copies are one
     // command); the later copies stay.
     std::size_t earliest = awaited ? static_cast<std::size_t>(first - claims_.begin()) : 0;
-    if (awaited)
-        earliest = static_cast<std::size_t>(
-            std::find_if(claims_.begin(), claims_.end(),
-                         [&](const Claim& c) { return c.tag == first->tag && takes(c) && mayAnswer(c); }) -
-            claims_.begin());
+    if (awaited) {
+        // A copy the modem refused had its answer; a later copy's is this, if one may answer.
+        const auto copyOwed = [&](bool refusedToo) {
+            return std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
+                return c.tag == first->tag && takes(c) && mayAnswer(c) && (refusedToo || !c.refused);
+            });
+        };
+        auto copy = copyOwed(false);
+        if (copy == claims_.end()) copy = copyOwed(true);
+        earliest = static_cast<std::size_t>(copy - claims_.begin());
+    }
     std::optional<std::size_t> chosen;
     bool keepDoubts = false;
     if (awaited && doubts.empty()) {
@@ -432,10 +448,15 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         ReplyPart status;
         status.kind = ReplyPart::Kind::Status;
         const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
-        const auto refused = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
+        const auto timely = [&](const Claim& c) {
             return c.awaited && (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
-        });
-        if (refused != claims_.end()) status.timelyFor = refused->tag;
+        };
+        auto refused = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return timely(c) && !c.refused; });
+        if (refused == claims_.end()) refused = std::find_if(claims_.begin(), claims_.end(), timely);
+        if (refused != claims_.end()) {
+            refused->refused = true;
+            status.timelyFor = refused->tag;
+        }
         return keep(status);
     }
     const ReplyPart* part = nullptr;

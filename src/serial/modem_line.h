@@ -76,6 +76,9 @@
 //                                             unkey is not held back by the same unkey sent
 //                                             before with no keying line since
 //   no awaited line it may answer             the earliest doubt it may answer, else nobody
+// A status in place of a closing record answers the awaited line it may answer: the modem
+// refused that copy. Should the line go again, the next reply is the later copy's, not the
+// refused one's; the refused copy then owes nothing.
 // A command given up after resends is one doubt: the reply that one of its copies takes ends the
 // doubt of the copies before it. So a reply late, lost, garbled or sent twice, a lone closing
 // record, a line the modem never answers and several replies in one read each cost at most one
@@ -301,6 +304,7 @@ private:
         std::uint64_t chunk = 0;   // the last chunk read when it went: nothing of it answers it
         std::int64_t dataExtent = 0;
         bool posted = false;       // sent without waiting
+        bool refused = false;      // the modem answered it with a status
         // A reply of its shape came sooner than the modem had ever answered: when, and the
         // characters of its first record, to learn from should no other answer come.
         std::optional<std::pair<std::int64_t, int>> early;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,40 @@ TEST_F(LinkFaults, ALateSecondAcknowledgementDoesNotStandInForARefusedBlock) {
     ExpectModemHoldsTheWrite();
     EXPECT_EQ(hostWrites("S1").size(), 15u);  // block 12 went again
     EXPECT_EQ(mainFrame.counterText, "1");
+}
+
+TEST_F(LinkFaults, ARefusedBlockGoesOnceMoreAndTheLinesAfterItGoOnce) {
+    // The refused copy had its answer: the resend's acknowledgement is the resend's own, so no
+    // doubt is left over for the next block, the redirect or the end record.
+    struct Case {
+        const char* name;
+        ParmsMode mode;
+        int block;
+        std::optional<int> refusalAgainMs;
+    };
+    const Case cases[] = {
+        {"a block", ParmsMode::WriteProgrammable, 12, std::nullopt},
+        {"the first block", ParmsMode::WriteAll, 0, std::nullopt},
+        {"the last block, before the redirect", ParmsMode::WriteAll, 19, std::nullopt},
+        {"the refusal again at once", ParmsMode::WriteProgrammable, 12, 0},
+        {"the refusal again 10 ms behind", ParmsMode::WriteProgrammable, 12, 10},
+        {"the refusal again 700 ms behind", ParmsMode::WriteProgrammable, 12, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const std::size_t mark = hostWrites().size();
+        modem.addFault({ModemFault::Refuse, ModemStep::Program, 0, 1, c.block});
+        if (c.refusalAgainMs) modem.addFault({ModemFault::Twice, ModemStep::Program, *c.refusalAgainMs, 1, c.block});
+        dialogs.expectBox(DoneText(c.mode));
+        Start(c.mode);
+        ASSERT_TRUE(RunToClose());
+        ExpectSuccess(c.mode);
+        EXPECT_EQ(WritesSince(mark, "S1"), (c.mode == ParmsMode::WriteAll ? 20 : 14) + 1);
+        EXPECT_EQ(WritesSince(mark, "CHANNEL"), c.mode == ParmsMode::WriteAll ? 1 : 0);
+        EXPECT_EQ(WritesSince(mark, "S9"), 1);
+        EXPECT_EQ(mainFrame.counterText, "1");
+    }
 }
 
 TEST_F(LinkFaults, NoiseAndDamagedRecordsBetweenRepliesAreNeverTakenAsData) {

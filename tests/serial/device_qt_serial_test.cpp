@@ -111,6 +111,12 @@ TEST_F(QtSerialDeviceTest, OpensTheDeviceNamedInTheSettingsFileAndMovesBytesBoth
     EXPECT_TRUE(Contains(error, "not open"));
 }
 
+TEST_F(QtSerialDeviceTest, APseudoTerminalSaysItTakesNoWireTime) {
+    std::string error;
+    ASSERT_TRUE(device.open(&error)) << error;
+    EXPECT_FALSE(device.pacesData());
+}
+
 // A driver that still holds written bytes (as a UART at a low baud rate holds a whole chunk).
 class HeldOutputDevice : public QtSerialDevice {
 public:

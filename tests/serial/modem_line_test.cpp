@@ -549,6 +549,34 @@ TEST(ModemLine, AnUnpacedLineIsJudgedByTheModemsOwnAnswerTimes) {
     EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 4)});
 }
 
+// A device without wire time (a pseudo-terminal), whose first answers a busy host read late: a
+// command answered faster than those is still its own at once, and a copy right behind the
+// last answer, a millisecond after the next line, is still nobody's.
+TEST(ModemLine, OnALineWithoutWireTimeAnswersReadLateBeforeDoNotMakeAFastOneTooSoon) {
+    LineRig r;
+    const int readLateMs[] = {60, 45};
+    for (int i = 0; i < 2; ++i) {
+        const ReplyTag tag = r.Tag(r.a, static_cast<std::uint64_t>(i + 1));
+        r.Send("T0\r", tag, Awaited());
+        r.now += readLateMs[i];
+        ASSERT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{tag}) << i;
+        r.line.Answered(tag, r.now);
+    }
+    r.Send("AR\r", r.Tag(r.a, 3), Awaited());
+    r.now += 7;
+    const auto fast = r.ClosesOf(Pair());
+    ASSERT_EQ(fast.size(), 1u);
+    EXPECT_EQ(fast[0].tag, r.Tag(r.a, 3));
+    EXPECT_TRUE(fast[0].certain);
+    r.line.Answered(r.Tag(r.a, 3), r.now);
+    r.Send("T0\r", r.Tag(r.a, 4), Awaited());
+    r.now += 1;
+    const auto copy = r.ClosesOf(Pair());
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_NE(copy[0].tag, r.Tag(r.a, 4));
+    EXPECT_EQ(copy[0].alsoFor, r.Tag(r.a, 4));
+}
+
 // A modem faster than it has ever been: its only answer, first taken as too soon, teaches the
 // line; the line's resend is then answered as fast and taken.
 TEST(ModemLine, AnAnswerTooSoonThatStaysTheOnlyOneTeachesTheLine) {

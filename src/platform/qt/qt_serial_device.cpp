@@ -4,6 +4,7 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -322,6 +323,14 @@ bool QtSerialDevice::open(std::string* error) {
     drainPending_ = false;
     pollTimer_.start();
     return true;
+}
+
+bool QtSerialDevice::pacesData() const {
+    // The slaves of Unix 98 pseudo-terminals have majors 136 to 143.
+    struct stat st{};
+    if (!port_.isOpen() || ::fstat(port_.handle(), &st) != 0 || !S_ISCHR(st.st_mode)) return true;
+    const unsigned m = major(st.st_rdev);
+    return m < 136 || m > 143;
 }
 
 void QtSerialDevice::drainOutput() {

@@ -69,6 +69,7 @@ public:
     void close() override;
     bool isOpen() const override { return port_.isOpen(); }
     std::string deviceName() const override { return path_; }
+    bool pacesData() const override;
 
     void setBufferSizes(int inputSize, int outputSize) override;
     int outputBufferSize() const override { return outputBufferSize_; }
