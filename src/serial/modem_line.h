@@ -34,8 +34,10 @@
 // line (it came before the line), and it was whole no sooner than the line allows. On a paced
 // line that is the line's end plus the record's wire time; on a line that takes no wire time (a
 // pseudo-terminal, a USB modem) the line's sending. Beyond that, half the least time this modem
-// took to begin an answer, once two answers showed it. The first reply certainly its line's
-// tells which kind of line this is; later ones keep the modem's answer times. A reply too soon
+// took to begin an answer, once two answers showed it; on a line without wire time, 3 ms of it
+// at most, since there the times measured are the host's reads, which a busy host makes late.
+// The first reply certainly its line's tells which kind of line this is (a pseudo-terminal says
+// so itself); later ones keep the modem's answer times. A reply too soon
 // for the first awaited line is no later line's either: it is nobody's, and that line hears it
 // may have been its own (alsoFor). Should it stay the line's only answer until the line's
 // time-out, the modem was faster than it had been: the line learns it, and its resend is taken.
