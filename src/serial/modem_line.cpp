@@ -70,6 +70,14 @@ constexpr ReplyRow kReplies[] = {
 };
 // clang-format on
 
+// The first claim pred holds for, one the modem refused only when no other: a refused copy
+// had its answer, so a later copy of the same line is the one still owed.
+template <class Claims, class Pred>
+auto FirstOwed(Claims& claims, Pred pred) {
+    const auto it = std::find_if(claims.begin(), claims.end(), [&](const auto& c) { return pred(c) && !c.refused; });
+    return it != claims.end() ? it : std::find_if(claims.begin(), claims.end(), pred);
+}
+
 }  // namespace
 
 ReplyForm ReplyFormOf(const std::string& line) {
@@ -268,9 +276,7 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
     const auto takes = [&](const Claim& c) { return c.form.Takes(shape); };
     // A line sent while this record's chunk was read, or one the modem cannot have answered
     // yet (its wire time and the modem's least answer time), is not what this answers.
-    const auto mayAnswer = [&](const Claim& c) {
-        return (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
-    };
+    const auto mayAnswer = [&](const Claim& c) { return MayAnswer(c, atMs, chars); };
     const auto firstAwaited =
         std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
     const auto timely = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && mayAnswer(c); });
@@ -299,17 +305,10 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
     // The awaited line's reply answers its earliest copy still owed (a resend's copies are one
     // command); the later copies stay.
     std::size_t earliest = awaited ? static_cast<std::size_t>(first - claims_.begin()) : 0;
-    if (awaited) {
-        // A copy the modem refused had its answer; a later copy's is this, if one may answer.
-        const auto copyOwed = [&](bool refusedToo) {
-            return std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) {
-                return c.tag == first->tag && takes(c) && mayAnswer(c) && (refusedToo || !c.refused);
-            });
-        };
-        auto copy = copyOwed(false);
-        if (copy == claims_.end()) copy = copyOwed(true);
-        earliest = static_cast<std::size_t>(copy - claims_.begin());
-    }
+    if (awaited)
+        earliest = static_cast<std::size_t>(
+            FirstOwed(claims_, [&](const Claim& c) { return c.tag == first->tag && takes(c) && mayAnswer(c); }) -
+            claims_.begin());
     std::optional<std::size_t> chosen;
     bool keepDoubts = false;
     if (awaited && doubts.empty()) {
@@ -403,8 +402,7 @@ void ModemLine::Resume(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int
     const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
     const ReplyTag tag = resumable_->tag;
     if (std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) {
-            return c.awaited && c.tag != tag && c.form.Takes(shape) && (c.chunk == 0 || c.chunk != chunk_) &&
-                   atMs >= EarliestMs(c, chars);
+            return c.awaited && c.tag != tag && c.form.Takes(shape) && MayAnswer(c, atMs, chars);
         }))
         return;
     reply_ = *resumable_;
@@ -448,12 +446,8 @@ const ReplyPart& ModemLine::Take(int slot, const SRecordMessage& rec, std::int64
         ReplyPart status;
         status.kind = ReplyPart::Kind::Status;
         const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
-        const auto timely = [&](const Claim& c) {
-            return c.awaited && (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
-        };
-        auto refused = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return timely(c) && !c.refused; });
-        if (refused == claims_.end()) refused = std::find_if(claims_.begin(), claims_.end(), timely);
-        if (refused != claims_.end()) {
+        const auto timely = [&](const Claim& c) { return c.awaited && MayAnswer(c, atMs, chars); };
+        if (const auto refused = FirstOwed(claims_, timely); refused != claims_.end()) {
             refused->refused = true;
             status.timelyFor = refused->tag;
         }

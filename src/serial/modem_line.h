@@ -358,6 +358,11 @@ private:
     static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
     // The earliest a reply's first record of `chars` characters can have come for the claim.
     std::int64_t EarliestMs(const Claim& c, int chars) const;
+    // Whether a record whole at atMs, first of its reply, may answer the claim: it was not read
+    // in the chunk whose handling sent the line, and came no sooner than EarliestMs.
+    bool MayAnswer(const Claim& c, std::int64_t atMs, int chars) const {
+        return (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
+    }
     // When a modem that answers a line not every modem answers has answered it (it answers at
     // once); nothing before the line has shown its pace.
     std::optional<std::int64_t> AnswerDueMs(const Claim& c) const;
