@@ -82,6 +82,7 @@ public:
     void drainOutput() override { inner_.drainOutput(); }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
+    bool pacesData() const override { return inner_.pacesData(); }
     std::string deviceName() const override { return inner_.deviceName(); }
     void setBufferSizes(int i, int o) override { inner_.setBufferSizes(i, o); }
     int outputBufferSize() const override { return inner_.outputBufferSize(); }

@@ -8,9 +8,9 @@ namespace {
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
 // Time of one byte on the wire as a fraction num/den of a microsecond, exact, so that long
-// runs do not drift: start bit, data bits, parity bit, stop bits.
-void ByteTime(const PortSettings& s, std::int64_t* num, std::int64_t* den) {
-    *num = static_cast<std::int64_t>(BitsPerCharacter(s)) * 1000000;
+// runs do not drift: start bit, data bits, parity bit, stop bits. None on an unpaced line.
+void ByteTime(const PortSettings& s, LineKind kind, std::int64_t* num, std::int64_t* den) {
+    *num = kind == LineKind::Paced ? static_cast<std::int64_t>(BitsPerCharacter(s)) * 1000000 : 0;
     *den = static_cast<std::int64_t>(s.baudRate);
 }
 
@@ -76,7 +76,7 @@ void NullModemPair::settle(Line& l) {
             l.busy = true;
             l.runStartUs = now;
             l.runDone = 0;
-            ByteTime(from.settings_, &l.runNum, &l.runDen);
+            ByteTime(from.settings_, kind_, &l.runNum, &l.runDen);
             WireChunk& c = l.log[l.queue.front().chunk];
             if (c.startUs < 0) c.startUs = now;
             continue;
@@ -94,7 +94,7 @@ void NullModemPair::settle(Line& l) {
         }
         // The next byte follows at once; new settings start a new run.
         std::int64_t num, den;
-        ByteTime(from.settings_, &num, &den);
+        ByteTime(from.settings_, kind_, &num, &den);
         if (num != l.runNum || den != l.runDen) {
             l.runStartUs = end;
             l.runDone = 0;
@@ -208,6 +208,10 @@ void NullModemPair::mutate(const std::function<void()>& change) {
     }
 }
 
+void NullModemPair::setLineKind(LineKind kind) {
+    mutate([&] { kind_ = kind; });
+}
+
 void NullModemPair::cut(bool on) {
     cut(Direction::AtoB, on);
     cut(Direction::BtoA, on);
@@ -268,6 +272,8 @@ bool NullModemEnd::levelIn(InputLine line) const {
     if (!other.open_) return false;
     return line == InputLine::Cts ? other.rts_ : other.dtr_;
 }
+
+bool NullModemEnd::pacesData() const { return pair_->kind_ == LineKind::Paced; }
 
 bool NullModemEnd::cts() const { return open_ && levelIn(InputLine::Cts); }
 bool NullModemEnd::dsr() const { return open_ && levelIn(InputLine::Dsr); }

@@ -15,6 +15,9 @@
 //
 // A test can cut the line, inject bytes, deliver in pieces of n bytes, stall delivery and read
 // the wire log (every byte that went onto the wire, with virtual timestamps).
+//
+// A cable can also take no wire time, as a pseudo-terminal or a USB modem: bytes arrive in the
+// millisecond they are written, and both ends say they pace nothing (SerialDevice::pacesData).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +33,15 @@ namespace k45::test {
 class NullModemPair;
 
 enum class Direction { AtoB, BtoA };
+
+// The two kinds of line a modem sits behind: a cable whose characters take their wire time, and
+// one that takes none (a pseudo-terminal, a USB modem).
+enum class LineKind { Paced, Unpaced };
+struct LineKindRow {
+    const char* name;
+    LineKind kind;
+};
+inline constexpr LineKindRow kLineKinds[] = {{"paced", LineKind::Paced}, {"unpaced", LineKind::Unpaced}};
 enum class InputLine { Cts, Dsr, Cd };
 
 // What one write (or injection) put onto the wire in one direction.
@@ -50,6 +62,7 @@ public:
     bool open(std::string* error) override;
     void close() override;
     bool isOpen() const override { return open_; }
+    bool pacesData() const override;
 
     void setBufferSizes(int inputSize, int outputSize) override;
     int outputBufferSize() const override { return outputBufferSize_; }
@@ -130,6 +143,10 @@ public:
     NullModemEnd& a() { return *ends_[0]; }
     NullModemEnd& b() { return *ends_[1]; }
 
+    // Whether bytes take their wire time (the default), or arrive as they are written.
+    void setLineKind(LineKind kind);
+    LineKind lineKind() const { return kind_; }
+
     // Cut line: nothing arrives (bytes and breaks are lost) until it is joined again.
     void cut(bool on);
     void cut(Direction d, bool on);
@@ -172,6 +189,7 @@ private:
     std::shared_ptr<bool> alive_;
     std::unique_ptr<NullModemEnd> ends_[2];
     std::unique_ptr<Line> lines_[2];
+    LineKind kind_ = LineKind::Paced;
 };
 
 }  // namespace k45::test

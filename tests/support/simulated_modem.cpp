@@ -529,9 +529,9 @@ void AddToRun(std::int64_t atMs, std::size_t bytes, std::int64_t num, std::int64
 }  // namespace
 
 std::int64_t SimulatedModem::offWireMs(std::int64_t atMs) {
-    // On a pseudo-terminal a write is off the wire once written.
+    // On a pseudo-terminal or a cable without wire time a write is off the wire once written.
     std::int64_t num = 0, den = 1;
-    if (cable_) {
+    if (cable_ && cable_->b().pacesData()) {
         const PortSettings s = cable_->b().settings();
         num = static_cast<std::int64_t>(BitsPerCharacter(s)) * 1000000;
         den = std::max(1, s.baudRate);

@@ -220,6 +220,10 @@ inline const AnswerForm kAnswerForms[] = {
 };
 // clang-format on
 
+// How soon a modem answers a line once it has it: at once (a fast simulator, a USB modem), in a
+// millisecond, or a few.
+inline constexpr int kAnswerDelaysMs[] = {0, 1, 3, 5};
+
 // How the bytes of one answer are handed to the line.
 enum class ModemChunking {
     PerLine,   // one write per line or record
