@@ -17,14 +17,8 @@ constexpr std::uint8_t kAcks = kAck | kEnd;  // an acknowledgement in either for
 
 // Characters of the end pair on the wire, each record with its line end.
 constexpr int kEndPairChars = 12 + 10;
-// What an answer at once may take beyond the modem's slowest acknowledgement of late.
+// What an answer at once may take beyond the modem's slowest answer of late.
 constexpr std::int64_t kAnswerGraceMs = 10;
-// On a line without wire time, the most the modem's measured answer times add to the bound of
-// an answer. There the measure is the host's read, later than the answer by the host's own
-// delay, which a busy host stretches: the times say only that the modem is at most that slow,
-// and one that answers one command faster than another must not lose its answer for it. A copy
-// right behind an answer is still told apart.
-constexpr std::int64_t kUnpacedTurnBoundMaxMs = 3;
 
 // Characters of a record on the wire up to its checksum, where it is complete: letter, type,
 // then count, address, data and checksum as hex pairs.
@@ -95,9 +89,15 @@ void ModemLine::Sent(const std::string& line, const ReplyTag& tag, const LineOpt
     const double start = std::max<double>(static_cast<double>(nowMs), pace_.outFreeMs);
     pace_.outFreeMs = start + static_cast<double>(line.size()) * pace_.msPerChar;
     if (tag) {
-        // Sent again: an early reply was the only answer the last copy had.
-        for (Claim& other : claims_)
-            if (other.tag == tag && other.early) LearnFromEarly(other);
+        // Sent again: a copy whose reply was set aside (too soon, or taken for an earlier line's)
+        // had no other. That was its answer: it owes nothing more, so the reply to this copy
+        // is this copy's, and no later line's answer goes to it.
+        for (Claim& other : claims_) {
+            if (other.tag != tag || !other.awaited || (!other.early && !other.mayBeAnswered)) continue;
+            LearnFromEarly(other);
+            other.credited = true;
+        }
+        std::erase_if(claims_, [](const Claim& o) { return o.credited; });
         if (judge_ && judge_->awaited == tag) judge_.reset();
     }
     const ReplyForm form = ReplyFormOf(line);
@@ -137,29 +137,51 @@ std::int64_t ModemLine::DueMs(const Claim& copy, std::int64_t answeredSentMs, st
     return std::max(nowMs, copy.sentMs + latency) + copy.lapseMs / 16;
 }
 
-std::int64_t ModemLine::Pace::TurnMaxAck() const {
-    const int n = std::min<int>(ackSamples, static_cast<int>(ackTurns.size()));
-    return n == 0 ? 0 : *std::max_element(ackTurns.begin(), ackTurns.begin() + n);
+void ModemLine::Turns::Add(std::int64_t ms) {
+    times[static_cast<std::size_t>(count) % times.size()] = ms;
+    ++count;
+}
+
+std::int64_t ModemLine::Turns::Max() const {
+    const int n = std::min<int>(count, static_cast<int>(times.size()));
+    return n == 0 ? 0 : *std::max_element(times.begin(), times.begin() + n);
 }
 
 std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
-    // Until a reply has shown the line's pace, any time will do.
-    if (!pace_.paced) return c.sentMs - 1;
     // A paced line: the modem had the line only once its last character was off the wire, and
-    // its answer's first record took its own wire time (a millisecond's grace for the clock).
-    // Beyond that, half the least time the modem took to begin an answer (the host may have
-    // read those answers late); one answer's time may have been a slow one, so only once two
-    // or more showed it. Unpaced, that time is all there is, and no more than
-    // kUnpacedTurnBoundMaxMs of it.
-    const std::int64_t turn = pace_.samples >= 2 ? pace_.turnMin / 2 : 0;
-    if (*pace_.paced) return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar)) + turn - 1;
-    return c.sentMs + std::min(turn, kUnpacedTurnBoundMaxMs) - 1;
+    // its answer's first record took its own wire time. The clock reads whole milliseconds, the
+    // line's sending and a record's reading alike no sooner than they happened. A line without
+    // wire time, or one that has not shown its pace yet, bounds nothing: the modem may answer
+    // at once, and its answer times, read by a host that may be late, are no bound.
+    if (!pace_.paced.value_or(false)) return c.sentMs - 1;
+    return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar));
+}
+
+std::int64_t ModemLine::AnswerBaseMs(const Claim& c, int chars) const {
+    const double base = pace_.paced.value_or(false) ? c.wireEndMs + chars * pace_.msPerChar : static_cast<double>(c.sentMs);
+    return static_cast<std::int64_t>(std::floor(base));
 }
 
 std::optional<std::int64_t> ModemLine::AnswerDueMs(const Claim& c) const {
-    if (!c.posted || c.form.always || pace_.ackSamples == 0 || !pace_.paced) return std::nullopt;
+    if (!c.posted || c.form.always || pace_.acks.count == 0 || !pace_.paced) return std::nullopt;
     const double base = *pace_.paced ? c.wireEndMs + kEndPairChars * pace_.msPerChar : static_cast<double>(c.sentMs);
-    return static_cast<std::int64_t>(std::ceil(base)) + 2 * pace_.TurnMaxAck() + kAnswerGraceMs;
+    return static_cast<std::int64_t>(std::ceil(base)) + 2 * pace_.acks.Max() + kAnswerGraceMs;
+}
+
+std::size_t ModemLine::CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::int64_t atMs, int chars) const {
+    const auto copy = [&](const Claim& c) { return c.tag == tag && c.form.Takes(shape) && MayAnswer(c, atMs, chars); };
+    const auto latest = std::find_if(claims_.rbegin(), claims_.rend(), copy);
+    const auto earliest = FirstOwed(claims_, copy);
+    // A reply as soon after the latest copy as this modem answers (before it has shown that, a
+    // small part of the response time) is that copy's: the copies before it went unanswered.
+    // One later than that was an earlier copy's, late, and the later copies' answers come
+    // right behind it.
+    if (latest != claims_.rend() && &*latest != &*earliest) {
+        const std::int64_t within =
+            pace_.answers.count > 0 ? 2 * pace_.answers.Max() + kAnswerGraceMs : latest->lapseMs / 16;
+        if (atMs <= AnswerBaseMs(*latest, chars) + within) return static_cast<std::size_t>(claims_.rend() - latest - 1);
+    }
+    return static_cast<std::size_t>(earliest - claims_.begin());
 }
 
 void ModemLine::Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int chars, ReplyShape shape) {
@@ -168,26 +190,18 @@ void ModemLine::Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int 
     if (!pace_.paced)
         pace_.paced = pace_.msPerChar > 0 &&
                       static_cast<double>(nowMs + 1) >= c.wireEndMs + wire + bytesAfter * pace_.msPerChar;
-    const std::int64_t atMs = WholeAtMs(nowMs, bytesAfter);
-    const double base = *pace_.paced ? c.wireEndMs + wire : static_cast<double>(c.sentMs);
-    const std::int64_t turn = std::max<std::int64_t>(0, atMs - static_cast<std::int64_t>(std::floor(base)));
-    pace_.turnMin = pace_.samples == 0 ? turn : std::min(pace_.turnMin, turn);
-    ++pace_.samples;
-    if (shape == ReplyShape::Ack || shape == ReplyShape::EndPair) {
-        pace_.ackTurns[static_cast<std::size_t>(pace_.ackSamples) % pace_.ackTurns.size()] = turn;
-        ++pace_.ackSamples;
-    }
+    const std::int64_t turn = std::max<std::int64_t>(0, WholeAtMs(nowMs, bytesAfter) - AnswerBaseMs(c, chars));
+    pace_.answers.Add(turn);
+    if (shape == ReplyShape::Ack || shape == ReplyShape::EndPair) pace_.acks.Add(turn);
 }
 
 void ModemLine::LearnFromEarly(Claim& c) {
     if (!c.early) return;
     const auto [atMs, chars] = *c.early;
     c.early.reset();
-    const double wire = chars * pace_.msPerChar;
-    if (pace_.paced.value_or(false) && static_cast<double>(atMs + 1) < c.wireEndMs + wire) pace_.paced = false;
-    const double base = pace_.paced.value_or(false) ? c.wireEndMs + wire : static_cast<double>(c.sentMs);
-    pace_.turnMin =
-        std::min(pace_.turnMin, std::max<std::int64_t>(0, atMs - static_cast<std::int64_t>(std::floor(base))));
+    // Sooner than the wire allows: the line takes no wire time after all.
+    if (pace_.paced.value_or(false) && static_cast<double>(atMs + 1) < c.wireEndMs + chars * pace_.msPerChar)
+        pace_.paced = false;
 }
 
 void ModemLine::Lapse(std::int64_t nowMs) {
@@ -275,19 +289,22 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
     judge_.reset();
     const auto takes = [&](const Claim& c) { return c.form.Takes(shape); };
     // A line sent while this record's chunk was read, or one the modem cannot have answered
-    // yet (its wire time and the modem's least answer time), is not what this answers.
+    // yet (its wire time), is not what this answers.
     const auto mayAnswer = [&](const Claim& c) { return MayAnswer(c, atMs, chars); };
     const auto firstAwaited =
         std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && takes(c); });
     const auto timely = std::find_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.awaited && mayAnswer(c); });
     if (timely != claims_.end()) reply_.timelyFor = timely->tag;
-    // Too soon for the first awaited line of this shape: it is no later line's either. The line
-    // hears that it may have been its own, and learns from it should it be the only answer.
+    // Not the first awaited line's of this shape: it is no later line's either. Read with the
+    // chunk that sent the line, it came before the line. Too soon for the wire, the line hears
+    // that it may have been its own, and learns from it should it be the only answer.
     ReplyTag early;
     auto first = firstAwaited;
     if (first != claims_.end() && !mayAnswer(*first)) {
-        early = first->tag;
-        if (!first->early) first->early = std::make_pair(atMs, chars);
+        if (AfterChunk(*first)) {
+            early = first->tag;
+            if (!first->early) first->early = std::make_pair(atMs, chars);
+        }
         first = claims_.end();
     }
     const bool awaited = first != claims_.end();
@@ -302,13 +319,8 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
             continue;
         doubts.push_back(static_cast<std::size_t>(it - claims_.begin()));
     }
-    // The awaited line's reply answers its earliest copy still owed (a resend's copies are one
-    // command); the later copies stay.
-    std::size_t earliest = awaited ? static_cast<std::size_t>(first - claims_.begin()) : 0;
-    if (awaited)
-        earliest = static_cast<std::size_t>(
-            FirstOwed(claims_, [&](const Claim& c) { return c.tag == first->tag && takes(c) && mayAnswer(c); }) -
-            claims_.begin());
+    // The awaited line's reply answers one of its copies (a resend's copies are one command).
+    const std::size_t earliest = awaited ? CopyAnswered(first->tag, shape, atMs, chars) : 0;
     std::optional<std::size_t> chosen;
     bool keepDoubts = false;
     if (awaited && doubts.empty()) {
@@ -379,6 +391,7 @@ bool ModemLine::CutFor(ReplyShape shape) {
     if (it == claims_.end()) return false;
     if (it->trust == ReplyTrust::Likely) return true;
     reply_.alsoFor = it->tag;
+    it->mayBeAnswered = true;
     return false;
 }
 

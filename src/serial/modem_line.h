@@ -33,14 +33,16 @@
 // shape and that it MAY ANSWER: the record was not read in the chunk whose handling sent the
 // line (it came before the line), and it was whole no sooner than the line allows. On a paced
 // line that is the line's end plus the record's wire time; on a line that takes no wire time (a
-// pseudo-terminal, a USB modem) the line's sending. Beyond that, half the least time this modem
-// took to begin an answer, once two answers showed it; on a line without wire time, 3 ms of it
-// at most, since there the times measured are the host's reads, which a busy host makes late.
-// The first reply certainly its line's tells which kind of line this is (a pseudo-terminal says
-// so itself); later ones keep the modem's answer times. A reply too soon
-// for the first awaited line is no later line's either: it is nobody's, and that line hears it
-// may have been its own (alsoFor). Should it stay the line's only answer until the line's
-// time-out, the modem was faster than it had been: the line learns it, and its resend is taken.
+// pseudo-terminal, a USB modem) the line's sending: a modem may answer at once, and the times it
+// took before bound nothing (they are the host's reads, which a busy host makes late, and one
+// command takes the modem longer than another). The first reply certainly its line's tells
+// which kind of line this is (a pseudo-terminal says so itself); later ones keep the modem's
+// answer times. A reply too soon for the first awaited line is no later line's either: it is
+// nobody's, and that line hears it may have been its own (alsoFor).
+// A copy whose reply was set aside (too soon, taken for an earlier line's, or cut off) and that
+// goes again without another reply had that one: the line is then taken as one without wire
+// time where the reply came sooner than the wire allows, and the copy owes nothing more, so the
+// resend's reply is the resend's and no later line's answer goes to the copy.
 //
 //   claim                          made by             lapses (ends without a reply) when
 //   ----------------------------   -----------------   ---------------------------------------------
@@ -55,6 +57,8 @@
 //   given up                       GiveUp, or resends  four response times (a slow modem's reply can
 //                                  run out            be a second late); one when a reply that may
 //                                                      have been its own went to an earlier line
+//   an awaited copy whose reply    the line sent       at once: it had that reply
+//   was set aside                  again
 //   copy left after a resend       Answered            when its answer is due: right behind the
 //   was answered                                       answer taken, or as long after the copy
 //   later copy of a command        its earlier copy    the line has been quiet a quarter of a lapse
@@ -64,7 +68,14 @@
 //   the reply finds                          it goes to
 //   --------------------------------------   ---------------------------------------------------
 //   an awaited line, nothing in doubt         that line, certainly; the lines before it went
-//   before it that it may answer              unanswered
+//   before it that it may answer              unanswered. Of a command sent more than once, the
+//                                             latest copy when the reply came as soon after it as
+//                                             the modem answers (twice its slowest of the last
+//                                             eight, and 10 ms; before it has shown that, a
+//                                             sixteenth of the lapse): the earlier copies went
+//                                             unanswered. Later, the earliest copy still owed:
+//                                             the reply was late, and the later copies' answers
+//                                             come right behind it
 //   an awaited likely line (a keying          the likely line; the doubts stay a response time:
 //   record, a plain command) behind doubts    should the reply be an earlier line's, the line's own
 //                                             follows. Cut off before its close, it was an earlier
@@ -84,7 +95,15 @@
 // A command given up after resends is one doubt: the reply that one of its copies takes ends the
 // doubt of the copies before it. So a reply late, lost, garbled or sent twice, a lone closing
 // record, a line the modem never answers and several replies in one read each cost at most one
-// resend, and an unkey, a reading or a success is never taken from another line's reply.
+// line more over a whole dialogue, and an unkey, a reading or a success is not taken from another
+// line's reply where the timing tells them apart.
+//
+// WHAT NO READER CAN TELL
+// A modem may answer a line at once. On a line without wire time, a reply that comes again, or
+// comes late by about the time-out, just after the next line went is taken as that line's; on a
+// paced line, one that comes later than the next line's wire time after it. The exchanges' own
+// checks (a reply's shape, a dump's size and addresses) catch most of it; what they cannot, is
+// taken as the modem answered it.
 //
 // Within a reply: the data record just taken arriving again at once is the same record twice
 // (no part of any reply); data after its end record, or data at addresses it already brought,
@@ -101,11 +120,12 @@
 //          doubt before it: CHANNEL's own, certainly
 //   t=36   R8 closes it; CHANNEL is acknowledged, and "S9030000FC" leaves (off the wire at 47.5)
 //   t=50   R9 again (the pair repeated 1 ms after it left): S9's answer cannot be whole before
-//          47.5 + 10.4 + 2 (half the 5 ms) = 60: too soon, nobody's; S9 hears it may be its own
+//          47.5 + 10.4 = 57.9: too soon, nobody's; S9 hears it may be its own
 //   t=60   R8 again closes that stray reply: no "Programming Complete!"
 //   t=73   S9's own R9 (behind the copy on the wire), t=83 its R8: certain, and only now the box
-// Had the copy been S9's answer after all (a modem suddenly faster), S9 would go once more at its
-// time-out, and its answer then be taken.
+// Had the copy been S9's answer after all (a line faster than its baud rate), S9 would go once
+// more at its time-out, the line be taken as one without wire time, and the resend's answer be
+// S9's own.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -307,6 +327,7 @@ private:
         std::int64_t dataExtent = 0;
         bool posted = false;       // sent without waiting
         bool refused = false;      // the modem answered it with a status
+        bool credited = false;     // its set-aside reply was its answer: it owes nothing
         // A reply of its shape came sooner than the modem had ever answered: when, and the
         // characters of its first record, to learn from should no other answer come.
         std::optional<std::pair<std::int64_t, int>> early;
@@ -332,16 +353,20 @@ private:
     // What the line has shown of the modem's pace: whether replies take the wire time of their
     // line and records (a pseudo-terminal or a USB modem takes none), and how long the modem
     // took from a line's end to its answer.
+    // The times the modem took to answer the last lines certainly answered (a slow one among
+    // them ages out).
+    struct Turns {
+        std::array<std::int64_t, 8> times{};
+        int count = 0;
+        void Add(std::int64_t ms);
+        std::int64_t Max() const;
+    };
     struct Pace {
         double msPerChar = 0;
         std::optional<bool> paced;  // decided by the first reply that was certainly its line's
         double outFreeMs = 0;       // the lines sent so far are off the wire then, if paced
-        int samples = 0;
-        std::int64_t turnMin = 0;     // the least of those times
-        // The times the last acknowledgements took (a late one among them ages out).
-        std::array<std::int64_t, 8> ackTurns{};
-        int ackSamples = 0;
-        std::int64_t TurnMaxAck() const;
+        Turns answers;              // every answer
+        Turns acks;                 // acknowledgements alone
     };
     // An acknowledgement a doubt took that may have been the awaited line's own.
     struct Judgement {
@@ -358,11 +383,20 @@ private:
     static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
     // The earliest a reply's first record of `chars` characters can have come for the claim.
     std::int64_t EarliestMs(const Claim& c, int chars) const;
-    // Whether a record whole at atMs, first of its reply, may answer the claim: it was not read
-    // in the chunk whose handling sent the line, and came no sooner than EarliestMs.
+    // Whether a record of the chunk being read may answer the claim: it was not read in the
+    // chunk whose handling sent the line.
+    bool AfterChunk(const Claim& c) const { return c.chunk == 0 || c.chunk != chunk_; }
+    // Whether a record whole at atMs, first of its reply, may answer the claim: AfterChunk, and
+    // no sooner than EarliestMs.
     bool MayAnswer(const Claim& c, std::int64_t atMs, int chars) const {
-        return (c.chunk == 0 || c.chunk != chunk_) && atMs >= EarliestMs(c, chars);
+        return AfterChunk(c) && atMs >= EarliestMs(c, chars);
     }
+    // When the modem had the claim's line and a first record of `chars` characters could have
+    // been whole, but for the time the modem takes to answer.
+    std::int64_t AnswerBaseMs(const Claim& c, int chars) const;
+    // Which copy of an awaited command (tag) a reply of `shape` whole at atMs answers: an index
+    // into claims_.
+    std::size_t CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::int64_t atMs, int chars) const;
     // When a modem that answers a line not every modem answers has answered it (it answers at
     // once); nothing before the line has shown its pace.
     std::optional<std::int64_t> AnswerDueMs(const Claim& c) const;

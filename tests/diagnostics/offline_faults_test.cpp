@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -195,16 +196,20 @@ protected:
             EXPECT_TRUE(d.statsList.empty());
         }
     }
-    // The struck line went `struck` times at most (once more for a single fault, its send and
-    // three resends when given up), and every other line of the host once: the fault cost
-    // the commands after it nothing.
+    // A single fault costs one line more over the whole sequence at most, whichever line went
+    // again (a copy of a reply taken for the next line's answer costs that line); a command
+    // given up went `struck` times (its send and three resends), and every other line once.
     void ExpectWithinResends(std::size_t mark, const std::string& struckLine, int struck) {
         const auto cmds = CommandsExceptRssi(mark);
-        for (const std::string& c : cmds) {
-            const auto n = std::count(cmds.begin(), cmds.end(), c);
+        std::map<std::string, int> sent;
+        for (const std::string& c : cmds) ++sent[c];
+        int extra = 0;
+        for (const auto& [c, n] : sent) {
             if (c == struckLine) EXPECT_LE(n, struck) << c;
-            else EXPECT_EQ(n, 1) << c;
+            else if (struck > 2) EXPECT_EQ(n, 1) << c;
+            extra += n - 1;
         }
+        if (struck <= 2) EXPECT_LE(extra, 1) << "lines sent more than once";
     }
     // Arms the fault on the next far-end line equal to `line`; the device's loss is put on when
     // that line reaches the far end (and the one box it brings expected).

@@ -279,6 +279,9 @@ bool IsRepeat(Fault f) {
 bool Recovers(const Row& r) {
     if (r.fault == Fault::DeviceLost || r.fault == Fault::LateAfterGiveUp) return false;
     if (InfoOf(r.subject).tries > 1) return true;
+    // A whole EEPROM dump again 10 ms behind comes later than a modem that answers at once
+    // could answer "DA": taken for the RAM's answer, it is too short, and the dump fails.
+    if (r.fault == Fault::AgainBehind10 && r.step.step == ModemStep::Dump) return false;
     if (IsRepeat(r.fault)) return r.fault != Fault::OneRead;
     return r.fault == Fault::LateWithin || r.fault == Fault::StrayStatus;
 }
@@ -486,8 +489,9 @@ protected:
             break;
         case Subject::Memory:
             // An image is the last whole dump of its memory: nothing of a failed one is mixed
-            // into it. The EEPROM dumped whole before a failed RAM dump is the modem's.
-            if (r.step.step == ModemStep::DumpRam) {
+            // into it. The EEPROM dumped whole before a failed RAM dump is the modem's (its copy
+            // again 10 ms behind fails the RAM's).
+            if (r.step.step == ModemStep::DumpRam || r.fault == Fault::AgainBehind10) {
                 for (std::size_t a = 0; a < 640; ++a) ASSERT_EQ(mem.eepromImage()[a], modem.image[a]) << a;
             } else {
                 EXPECT_EQ(mem.eepromImage(), before.eeprom);

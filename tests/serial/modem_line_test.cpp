@@ -3,7 +3,9 @@
 // in doubt and when it lapses, and the keying of the radio on each device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,7 +225,7 @@ TEST(ModemLine, OneLostOrGarbledReplyCostsAtMostOneResend) {
         if (late) replies.insert(replies.end(), {End(), Ack()});
         const auto parts = r.ClosesOf(replies);
         ASSERT_FALSE(parts.empty());
-        EXPECT_EQ(parts.back().tag, r.Tag(r.a, 1));
+        EXPECT_EQ(parts.front().tag, r.Tag(r.a, 1));
         r.line.Answered(r.Tag(r.a, 1), r.now);
         // The operator keys at once: the record's acknowledgement is its own.
         r.Send("T1000\r", r.Tag(r.a, 2), Keyed());
@@ -449,23 +451,21 @@ struct PacedRig : LineRig {
     std::vector<ReplyPart> Exchange(const std::string& text, const ReplyTag& tag, const LineOptions& o,
                                     const std::vector<SRecordMessage>& reply) {
         Send(text, tag, o);
-        double at = static_cast<double>(now) + text.size() * kMsPerChar + kTurnMs;
         std::vector<ReplyPart> closes;
-        for (const auto& r : reply) {
-            at += Chars(r) * kMsPerChar;
-            now = static_cast<std::int64_t>(std::ceil(at));
-            if (const ReplyPart p = Take(r); p.kind == ReplyPart::Kind::Close) closes.push_back(p);
-        }
+        for (const ReplyPart& p : Behind(reply, static_cast<double>(text.size()) * kMsPerChar + kTurnMs))
+            if (p.kind == ReplyPart::Kind::Close) closes.push_back(p);
         return closes;
     }
     // The same records once more, right behind (as a line that repeats a reply delivers them).
-    std::vector<ReplyPart> Behind(const std::vector<SRecordMessage>& reply, int gapMs) {
+    // Each is taken when whole, at its checksum; its line end follows.
+    std::vector<ReplyPart> Behind(const std::vector<SRecordMessage>& reply, double gapMs) {
         double at = static_cast<double>(now) + gapMs;
         std::vector<ReplyPart> parts;
         for (const auto& r : reply) {
-            at += Chars(r) * kMsPerChar;
+            at += (Chars(r) - 2) * kMsPerChar;
             now = static_cast<std::int64_t>(std::ceil(at));
             parts.push_back(Take(r));
+            at += 2 * kMsPerChar;
         }
         return parts;
     }
@@ -524,57 +524,44 @@ TEST(ModemLine, AReplyThatComesAgainIsNeverTheNextLinesAnswer) {
     }
 }
 
-// What the line has shown sets the bound: a modem behind a pseudo-terminal or a USB modem
+// A line without wire time bounds nothing: a modem behind a pseudo-terminal or a USB modem
 // answers sooner than the wire time of 9600 baud allows, so its line is taken as unpaced, and
-// a reply is too soon only when sooner than the modem has answered before.
-TEST(ModemLine, AnUnpacedLineIsJudgedByTheModemsOwnAnswerTimes) {
-    PacedRig r;
-    for (int i = 1; i <= 3; ++i) {
-        r.Send("T0\r", r.Tag(r.a, static_cast<std::uint64_t>(i)), Awaited());
-        r.now += 8;  // far sooner than the line and an end pair take at 9600 baud
-        const auto closes = r.Closes(Pair());
-        ASSERT_EQ(closes.size(), 1u);
-        EXPECT_EQ(closes[0], r.Tag(r.a, static_cast<std::uint64_t>(i))) << i;
-        r.line.Answered(r.Tag(r.a, static_cast<std::uint64_t>(i)), r.now);
+// from then on an answer is its line's however soon it comes, even after answers the host read
+// late. (A copy of the last answer just after the next line went cannot be told from that
+// line's own answer there.)
+TEST(ModemLine, OnALineWithoutWireTimeAnAnswerAtOnceIsItsLinesOwn) {
+    struct Case {
+        const char* what;
+        double msPerChar;                   // what the port says of the line
+        std::vector<int> firstAnswersMs;  // the first answers, as the host read them
+    };
+    const Case cases[] = {
+        {"a serial port whose modem answers sooner than the wire allows", 1000.0 / 960, {8, 8, 8}},
+        {"a pseudo-terminal whose first answers were read late", 0, {60, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineRig r;
+        r.line.SetCharTime(c.msPerChar);
+        std::uint64_t n = 0;
+        for (const int ms : c.firstAnswersMs) {
+            const ReplyTag tag = r.Tag(r.a, ++n);
+            r.Send("T0\r", tag, Awaited());
+            r.now += ms;
+            ASSERT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{tag}) << n;
+            r.line.Answered(tag, r.now);
+        }
+        for (const int ms : {7, 1, 0, 0}) {
+            const ReplyTag tag = r.Tag(r.a, ++n);
+            r.Send("AR\r", tag, Awaited());
+            r.now += ms;
+            const auto closes = r.ClosesOf(Pair());
+            ASSERT_EQ(closes.size(), 1u);
+            EXPECT_EQ(closes[0].tag, tag) << ms;
+            EXPECT_TRUE(closes[0].certain) << ms;
+            r.line.Answered(tag, r.now);
+        }
     }
-    // The copy of the last answer, a millisecond after the next line went: sooner than this
-    // modem answers.
-    r.Send("T0\r", r.Tag(r.a, 4), Awaited());
-    r.now += 1;
-    const auto copy = r.ClosesOf(Pair());
-    ASSERT_EQ(copy.size(), 1u);
-    EXPECT_NE(copy[0].tag, r.Tag(r.a, 4));
-    EXPECT_EQ(copy[0].alsoFor, r.Tag(r.a, 4));
-    r.now += 8;
-    EXPECT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, 4)});
-}
-
-// A device without wire time (a pseudo-terminal), whose first answers a busy host read late: a
-// command answered faster than those is still its own at once, and a copy right behind the
-// last answer, a millisecond after the next line, is still nobody's.
-TEST(ModemLine, OnALineWithoutWireTimeAnswersReadLateBeforeDoNotMakeAFastOneTooSoon) {
-    LineRig r;
-    const int readLateMs[] = {60, 45};
-    for (int i = 0; i < 2; ++i) {
-        const ReplyTag tag = r.Tag(r.a, static_cast<std::uint64_t>(i + 1));
-        r.Send("T0\r", tag, Awaited());
-        r.now += readLateMs[i];
-        ASSERT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{tag}) << i;
-        r.line.Answered(tag, r.now);
-    }
-    r.Send("AR\r", r.Tag(r.a, 3), Awaited());
-    r.now += 7;
-    const auto fast = r.ClosesOf(Pair());
-    ASSERT_EQ(fast.size(), 1u);
-    EXPECT_EQ(fast[0].tag, r.Tag(r.a, 3));
-    EXPECT_TRUE(fast[0].certain);
-    r.line.Answered(r.Tag(r.a, 3), r.now);
-    r.Send("T0\r", r.Tag(r.a, 4), Awaited());
-    r.now += 1;
-    const auto copy = r.ClosesOf(Pair());
-    ASSERT_EQ(copy.size(), 1u);
-    EXPECT_NE(copy[0].tag, r.Tag(r.a, 4));
-    EXPECT_EQ(copy[0].alsoFor, r.Tag(r.a, 4));
 }
 
 // A modem faster than it has ever been: its only answer, first taken as too soon, teaches the
@@ -779,6 +766,129 @@ TEST(ModemLine, TheUnkeyThePortSendsClearsTheKeyingOnlyByItsOwnAcknowledgement) 
     r.Closes(Pair());
     EXPECT_FALSE(r.line.radio().unkeyOwed);
     EXPECT_FALSE(r.line.radio().mayTransmit);
+}
+
+}  // namespace
+}  // namespace k45
+
+namespace k45 {
+namespace {
+
+// One record or the version line of a modem's answer.
+struct Answer {
+    std::optional<SRecordMessage> record;
+    std::string text;
+};
+std::vector<Answer> Records(const std::vector<SRecordMessage>& records) {
+    std::vector<Answer> a;
+    for (const auto& r : records) a.push_back({r, {}});
+    return a;
+}
+
+// A write's exchange over the reader, as the programming window drives it: each command goes on
+// the close of the one before (while that chunk is read), again at its time-out, up to three
+// times more; every line that reaches the modem is answered `delayMs` after it is off the wire,
+// each record read as a chunk of its own. Records how often each command went.
+struct ExchangeLoop {
+    static constexpr int kResponseMs = 2000;
+    ModemLine line;
+    double msPerChar = 0;  // 0: the line takes no wire time
+    std::int64_t now = 0;
+    int owner = 0;
+    std::uint64_t command = 0;
+    int slot = 0;
+    std::vector<int> sends;  // per command
+    // Lines the modem never gets: (command, copy) pairs, counted from 1.
+    std::vector<std::pair<std::uint64_t, int>> lostLines;
+
+    ReplyTag Tag() const { return {&owner, command}; }
+    double Wire(std::size_t chars) const { return static_cast<double>(chars) * msPerChar; }
+    static std::size_t Chars(const Answer& a) {
+        if (!a.record) return a.text.size() + 2;
+        return static_cast<std::size_t>((a.record->recNum == 8 ? 8 : 10) + 2 * a.record->dataCount + 2);
+    }
+
+    // Sends the command until its own acknowledgement closes it; false when it was given up.
+    bool Run(const std::string& text, const std::vector<Answer>& answer, int delayMs) {
+        line.GiveUp(Tag(), now);  // the exchange gives the last command up as it sends the next
+        ++command;
+        sends.push_back(0);
+        for (int copy = 1; copy <= 4; ++copy) {
+            if (copy > 1) line.SkipUnderWay(Tag());
+            const std::int64_t sentAt = now;
+            line.Sent(text, Tag(), {.awaited = true, .lapseMs = 2 * kResponseMs}, now);
+            line.ReadingChunk(false);
+            ++sends.back();
+            const bool lost = std::find(lostLines.begin(), lostLines.end(), std::make_pair(command, copy)) !=
+                              lostLines.end();
+            double at = static_cast<double>(sentAt) + Wire(text.size()) + delayMs;
+            for (std::size_t i = 0; !lost && i < answer.size(); ++i) {
+                at += Wire(Chars(answer[i]));
+                now = std::max(now, static_cast<std::int64_t>(std::ceil(at)));
+                line.ReadingChunk(true);
+                const ReplyPart part = answer[i].record
+                                           ? line.Take(slot = (slot + 1) % kRxTableSlots, *answer[i].record, now)
+                                           : line.TakeLine(answer[i].text, now);
+                if (part.kind == ReplyPart::Kind::Close && part.tag == Tag() && !part.skipped) {
+                    line.Answered(Tag(), now);
+                    return true;  // the next command goes in this chunk
+                }
+                line.ReadingChunk(false);
+            }
+            now = sentAt + kResponseMs;  // the time-out
+        }
+        line.GiveUp(Tag(), now);
+        return false;
+    }
+};
+
+// A write against a modem that answered "?" in 48 ms and "DE" in 47 ms and then answers each
+// block at once or a few milliseconds after it has it: every block goes once, on a line without
+// wire time and at 9600 baud.
+TEST(ModemLine, AModemThatAnswersAtOnceHasEveryLineOnce) {
+    std::vector<SRecordMessage> dump;
+    for (int a = 0; a < 640; a += 16) dump.push_back(Data(a, 16));
+    dump.push_back(End());
+    dump.push_back(Ack());
+    const std::vector<Answer> version = {{std::nullopt, "K45MR V6.02 Copyright (c) 2026 K45 Firmware"}, {Ack(), {}}};
+    for (const double msPerChar : {0.0, 1000.0 / 960}) {
+        for (const int delayMs : {0, 1, 3, 5}) {
+            SCOPED_TRACE(std::string(msPerChar > 0 ? "paced" : "no wire time") + ", answers after " +
+                         std::to_string(delayMs) + " ms");
+            ExchangeLoop x;
+            x.msPerChar = msPerChar;
+            x.line.SetCharTime(msPerChar);
+            ASSERT_TRUE(x.Run("?\r", version, 48));
+            ASSERT_TRUE(x.Run("DE\r", Records(dump), 47));
+            for (int block = 0; block < 6; ++block)
+                ASSERT_TRUE(x.Run("S1130000000102030405060708090A0B0C0D0E0F10E0\r", Records(Pair()), delayMs))
+                    << block;
+            EXPECT_EQ(x.sends, std::vector<int>(8, 1));
+        }
+    }
+}
+
+// One lost line or reply costs one line more in all: the lines after it go once, on both
+// kinds of line, against a modem that answers at once.
+TEST(ModemLine, OneLostLineCostsOneLineOverTheWholeExchange) {
+    for (const double msPerChar : {0.0, 1000.0 / 960}) {
+        for (const int delayMs : {0, 1, 5}) {
+            for (const int struck : {1, 3}) {
+                SCOPED_TRACE(std::string(msPerChar > 0 ? "paced" : "no wire time") + ", answers after " +
+                             std::to_string(delayMs) + " ms, block " + std::to_string(struck));
+                ExchangeLoop x;
+                x.msPerChar = msPerChar;
+                x.line.SetCharTime(msPerChar);
+                x.lostLines = {{static_cast<std::uint64_t>(struck), 1}};
+                for (int block = 1; block <= 6; ++block)
+                    ASSERT_TRUE(x.Run("S1130000000102030405060708090A0B0C0D0E0F10E0\r", Records(Pair()), delayMs))
+                        << block;
+                std::vector<int> expected(6, 1);
+                expected[static_cast<std::size_t>(struck - 1)] = 2;
+                EXPECT_EQ(x.sends, expected);
+            }
+        }
+    }
 }
 
 }  // namespace
