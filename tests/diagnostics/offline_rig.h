@@ -28,6 +28,7 @@ struct OffView : OfflineDiagView {
 
 class OfflineRig : public DiagReaderRig {
 protected:
+    explicit OfflineRig(LineKind kind = LineKind::Paced) : DiagReaderRig(kind) {}
     ~OfflineRig() override {
         offline.Unload();
         if (reader.loaded()) reader.Unload();
