@@ -24,6 +24,8 @@ public:
 
     // How long the far end takes to answer a line (without its CR); none: at once.
     std::function<int(const std::string& line)> delayOf;
+    // Runs as each line comes, before the far end has it (a test puts something on the host then).
+    std::function<void(const std::string& line)> onLine;
 
     void setPortNumber(int n) override { inner_.setPortNumber(n); }
     int portNumber() const override { return inner_.portNumber(); }
@@ -65,6 +67,7 @@ public:
             // The far end answers this line once its delay has passed.
             if (!line_.empty() && delayOf)
                 answerAtMs_ = std::max(answerAtMs_, sched_.nowMs() + std::max(0, delayOf(line_)));
+            if (!line_.empty() && onLine) onLine(line_);
             line_.clear();
         }
         return bytes;

@@ -3,9 +3,9 @@
 // the null-modem cable and the secondary port object on end B, with the diagnostics simulator
 // answering on the secondary port, all in virtual time. End B reaches the simulator's port
 // through a device that can put one fault on one line (farEnd.arm), and holds the cable toward
-// the host for the fault that joins replies in one read; behind that, the simulator may take its
-// time over an answer (answerDelay). The cable takes its wire time, or none (a pseudo-terminal:
-// an answer at once then comes in the millisecond the line went).
+// the host for the fault that joins replies in one read; on its side of that line the simulator
+// may take its time over an answer (answerDelay). The cable takes its wire time, or none (a
+// pseudo-terminal: an answer at once then comes in the millisecond the line went).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -115,9 +115,9 @@ protected:
     AppContext ctx;
     FakeMainFrame mainFrame;
     NullModemPair cable{sched};
-    AnswerDelayDevice answerDelay{cable.b(), sched};  // the simulator answers at once unless set
-    FaultyLineDevice farEnd{answerDelay, sched};
-    PortPair pair{ctx.state, sched, dialogs, cable.a(), farEnd};
+    FaultyLineDevice farEnd{cable.b(), sched};
+    AnswerDelayDevice answerDelay{farEnd, sched};  // the simulator answers at once unless set
+    PortPair pair{ctx.state, sched, dialogs, cable.a(), answerDelay};
     std::unique_ptr<classComm>& primary = pair.primary;
     std::unique_ptr<classComm>& secondary = pair.secondary;
     SimView simView;

@@ -1,5 +1,6 @@
 // The far end's faulty line: each fault strikes the one line it is armed for and the answer to
-// it, and leaves the lines before and after as the simulator answers them.
+// it, and leaves the lines before and after as the simulator answers them, on a cable that takes
+// its wire time and on one that takes none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,9 +32,9 @@ struct WireRecord {
 // The millisecond the host end of the cable has a record's last byte.
 std::int64_t ArrivedMs(const WireRecord& r) { return (r.endUs + 999) / 1000; }
 
-class FaultyLine : public DiagRig {
+class FaultyLine : public DiagRig, public ::testing::WithParamInterface<LineKindRow> {
 protected:
-    FaultyLine() {
+    FaultyLine() : DiagRig(GetParam().kind) {
         sink.port = primary.get();
         sink.sched = &sched;
         primary->RegisterForSRecord(&sink);
@@ -90,7 +91,7 @@ protected:
     std::size_t struckMark = 0;
 };
 
-TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
+TEST_P(FaultyLine, EachFaultStrikesOnlyItsLine) {
     using W = std::vector<std::string>;
     const W whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
     W twice = whole;
@@ -172,7 +173,7 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
 
 // The faults that add to a part of the answer strike only an answer that has it; a lone
 // acknowledgement on a line left unanswered comes its pause after the line.
-TEST_F(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
+TEST_P(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
     struct Case {
         const char* name;
         ModemFault::Kind kind;
@@ -210,7 +211,7 @@ TEST_F(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
 }
 
 // A late answer leaves its delay later, and what the far end answers meanwhile waits behind it.
-TEST_F(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
+TEST_P(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
     const auto got = Run(ModemFault::Late, 700);
     const std::vector<std::string> whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
     EXPECT_EQ(got[0], whole);
@@ -221,6 +222,9 @@ TEST_F(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
     after.insert(after.end(), got[3].begin(), got[3].end());
     EXPECT_EQ(after, both);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLines, FaultyLine, ::testing::ValuesIn(kLineKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k45::test

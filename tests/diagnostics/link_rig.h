@@ -56,27 +56,19 @@ protected:
         return r;
     }
     // Start, and run until the test has ended (at most limitMs): the lines counted in each
-    // transmission, from its request to the next one. onRequest(n) runs as the n-th request
-    // (from 1) has gone. The engine redraws as each request goes, before anything of its answer
-    // can come: a whole transmission may come within one millisecond on a line without wire time.
-    std::vector<double> RunCounting(const std::function<void(std::size_t)>& onRequest = {},
-                                    std::int64_t limitMs = 120000) {
+    // transmission, from its request to the next one. The engine redraws as each request goes,
+    // before anything of its answer can come: a whole transmission may come within one
+    // millisecond on a line without wire time.
+    std::vector<double> RunCounting(std::int64_t limitMs = 120000) {
         std::vector<double> marks;  // the lines counted when each request went
         double tx = link.blocksTxed();
-        const auto note = [&] {
+        view.changed = [&] {
             if (link.blocksTxed() == tx) return;
             tx = link.blocksTxed();
             marks.push_back(link.blocksRxed());
         };
-        std::size_t told = 0;  // requests onRequest heard of: it runs beside the engine, not inside it
-        view.changed = note;
         link.StartClicked();
-        EXPECT_TRUE(sched.advanceUntil(
-            [&] {
-                while (onRequest && told < marks.size()) onRequest(++told);
-                return link.linkState() == LinkState::Idle;
-            },
-            limitMs));
+        EXPECT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::Idle; }, limitMs));
         view.changed = nullptr;
         std::vector<double> per;
         for (std::size_t i = 0; i < marks.size(); ++i)
