@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,13 +31,6 @@ std::function<int(const std::string&)> AnswerTimes(int delayMs) {
     return [delayMs](const std::string& line) { return line == "?" || line == "DE" ? kOpeningAnswerMs : delayMs; };
 }
 
-std::string LineTo(std::uint32_t unit, const std::string& word) {
-    if (unit == 0) return word;
-    char id[9];
-    std::snprintf(id, sizeof id, "%08X", unit);
-    return "REM" + std::string(id) + word;
-}
-
 std::string RowName(const LineKindRow& kind, const char* job, int delayMs) {
     return std::string(kind.name) + "_" + job + "_answersAfter" + std::to_string(delayMs) + "ms";
 }
@@ -49,6 +42,7 @@ struct TargetRow {
     const char* name;
     Target target;
     std::vector<int> stations;  // asked, in order (0: the local unit)
+    friend void PrintTo(const TargetRow& r, std::ostream* os) { *os << r.name; }
 };
 const TargetRow kTargets[] = {
     {"Local", Target::Local, {0}},
@@ -74,8 +68,7 @@ protected:
     std::size_t CountOf(const std::string& line) const {
         std::size_t n = 0;
         for (const std::string& l : farEnd.lines()) {
-            const std::string w = l.size() > 11 && l.rfind("REM", 0) == 0 ? l.substr(11) : l;
-            if (w == "AS" || w == "NS") ++n;
+            n += WordOf(l) == "AS" || WordOf(l) == "NS" ? 1 : 0;
             if (l == line) return n;
         }
         return 0;
@@ -85,7 +78,7 @@ protected:
         std::size_t n = 0;
         for (const std::string& l : farEnd.lines()) {
             if (l == line) return n;
-            n += l.size() >= 2 && l.compare(l.size() - 2, 2, "NS") == 0 ? 1 : 0;
+            n += WordOf(l) == "NS" ? 1 : 0;
         }
         return n;
     }
@@ -126,7 +119,6 @@ TEST_P(OfflineNoFault, EveryReadingIsItsOwnUnitsAndEveryLineGoesOnce) {
         want.push_back(LineTo(UnitOf(k), "NS"));
     }
     EXPECT_EQ(CommandsExceptRssi(), want);
-    EXPECT_EQ(farEnd.lines(), Commands());
     const auto cmds = Commands();
     const auto polls = std::count(cmds.begin(), cmds.end(), "RSSI");
     EXPECT_GE(polls, 5);

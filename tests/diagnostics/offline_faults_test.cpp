@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,19 +33,6 @@ const std::string kSwitchText = "DIP Switches (or CS0, CS1 and CS2) are set to C
 // The simulator's constant values.
 constexpr int kRssi = 85;
 const std::string kLevelText = "-85 dBm";
-
-// A line as the host sends it to a unit (0: the local unit), without its CR.
-std::string LineTo(std::uint32_t unit, const std::string& word) {
-    if (unit == 0) return word;
-    char id[9];
-    std::snprintf(id, sizeof id, "%08X", unit);
-    return "REM" + std::string(id) + word;
-}
-
-// The command word of a line, without a "REM" and unit ID.
-std::string WordOf(const std::string& line) {
-    return line.rfind("REM", 0) == 0 && line.size() >= 11 ? line.substr(11) : line;
-}
 
 std::uint32_t UnitOfStation(int k) { return k == 0 ? 0 : kRemoteIds[k - 1]; }
 
