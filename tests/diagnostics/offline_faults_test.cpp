@@ -198,7 +198,9 @@ protected:
             }
             extra += n - 1;
         }
-        if (struck <= 2) {
+        if (struck > 2) {
+            EXPECT_EQ(sent[struckLine], struck) << struckLine;
+        } else {
             EXPECT_LE(extra, 1) << "lines sent more than once";
         }
     }
@@ -387,13 +389,22 @@ TEST_P(OfflineOpeningFaults, TheSwitchAndTheLevelAreTheirOwnCommandsValues) {
     if (std::string(step.line) == "RSSI" && fault.ownReplyWhole) {
         EXPECT_EQ(levelFirstShownAfter, 1);
     }
-    const auto cmds = Commands();
-    EXPECT_LE(std::count(cmds.begin(), cmds.end(), "CSWITCH"), kMaxResends + 1);
-    EXPECT_LE(std::count(cmds.begin(), cmds.end(), "DE"), kMaxResends + 1);
-    // A fault the read survives costs it one resend at most (the poll goes on regardless).
-    if (fault.outcome == Outcome::Reading && std::string(step.line) != "RSSI") {
-        EXPECT_LE(std::count(cmds.begin(), cmds.end(), std::string(step.line)), 2);
+    // The opening's reads went once but for the fault: a read given up went its send and three
+    // resends, any other fault cost one line more at most (the poll goes on regardless).
+    std::map<std::string, int> sent;
+    for (const std::string& c : Commands())
+        if (c != "RSSI") ++sent[c];
+    const bool readGivenUp = fault.outcome == Outcome::GivenUp && std::string(step.line) != "RSSI";
+    int extra = 0;
+    for (const auto& [c, n] : sent) {
+        if (readGivenUp && c == step.line) {
+            EXPECT_EQ(n, kMaxResends + 1) << c;
+        } else {
+            extra += n - 1;
+        }
     }
+    EXPECT_EQ(sent["?"], 1);
+    EXPECT_LE(extra, readGivenUp ? 0 : 1) << "lines sent more than once";
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachRead, OfflineOpeningFaults, ::testing::ValuesIn(OpeningRows()), [](const auto& info) {
