@@ -223,6 +223,29 @@ TEST_P(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
     EXPECT_EQ(after, both);
 }
 
+// A far end that takes its time: an answer leaves its delay after the line came, and the answer
+// to the line after it waits behind it, in order.
+TEST_P(FaultyLine, AnAnswerDelayHoldsTheAnswerAndWhatFollowsInOrder) {
+    answerDelay.delayOf = [](const std::string& l) { return l == "REM0000007BAS" ? 700 : 3; };
+    const auto got = Run(
+        ModemFault::Silence, 0, {"AS\r", "REM0000007BAS\r", "AS\r"}, [](const std::string&) { return false; }, 1);
+    const std::vector<std::string> whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
+    EXPECT_EQ(got[0], whole);
+    EXPECT_TRUE(got[1].empty());
+    std::vector<std::string> both = whole, after = got[2];
+    both.insert(both.end(), whole.begin(), whole.end());
+    after.insert(after.end(), got[3].begin(), got[3].end());
+    EXPECT_EQ(after, both);
+    const auto& sent = cable.wireLog(Direction::AtoB);
+    const auto line =
+        std::find_if(sent.begin(), sent.end(), [](const WireChunk& w) { return w.bytes == "REM0000007BAS\r"; });
+    ASSERT_NE(line, sent.end());
+    const auto w = StruckWire();
+    ASSERT_FALSE(w.empty());
+    EXPECT_GE(w[0].writtenAtMs, (line->endUs + 999) / 1000 + 700);
+    EXPECT_LT(w[0].writtenAtMs, (line->endUs + 999) / 1000 + 750);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLines, FaultyLine, ::testing::ValuesIn(kLineKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
