@@ -103,7 +103,8 @@ const FaultRow kRows[] = {
     {"ReplyLost",         ModemFault::Silence,   0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
     {"LateWithinTimeOut", ModemFault::Late,      500,  Then::RunOn,    {10, 10, 10, 10, 10}, 0, {}},
     {"LateSecondsWithinTimeOut", ModemFault::Late, 3000, Then::RunOn,  {10, 10, 10, 10, 10}, 0, {}},
-    // Without wire time both acknowledgements come in one read, as in the row below.
+    // Without wire time the late answer and the third request's own come in one read: as in the
+    // row below, no repeat.
     {"LateBeyondTimeOut", ModemFault::Late,      8000, Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}, false, 0},
     // Both acknowledgements come between two ticks: the third request has its own answer
     // before its repeat is due, and goes once only.
