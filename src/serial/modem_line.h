@@ -282,9 +282,9 @@ public:
     void Reset();
     // Replies may still come: the port reads records for the line even with no window listening.
     bool Listening() const { return !claims_.empty() || reply_.open; }
-    // Until when a reply may still come to a line of `owner`'s that nobody awaits (given up, or
-    // a copy left over after a resend): nothing when none is owed. A reply to one under way
-    // counts as owed.
+    // Until when a reply may still come to a line of `owner`'s (any owner's: nullptr) that nobody
+    // awaits (given up, or a copy left over after a resend): nothing when none is owed. A reply
+    // to one under way counts as owed.
     std::optional<std::int64_t> OwedUntil(const void* owner, std::int64_t nowMs);
     // When the last record of any reply came.
     std::int64_t lastRecordMs() const { return lastRecordMs_; }
