@@ -138,9 +138,9 @@ public:
     bool sa7026Selected() const { return sa7026_; }
     // Resends of the exchange open now.
     std::int16_t resendCount() const { return exchange_.resends(); }
-    Timer& timerDiagnostics() { return *timerDiagnostics_; }
+    const Timer& timerDiagnostics() const { return *timerDiagnostics_; }
     // The delayed transmit-mode commands ("BALANCE", "PSUDO") the exchange sends.
-    Timer& timerTxDisplay() { return *timerTxDisplay_; }
+    const Timer& timerTxDisplay() const { return *timerTxDisplay_; }
 
 protected:
     // The panel's tune-record send (the pair/channel or frequency send).
