@@ -100,7 +100,9 @@ struct HostWrite {
 
 class ProgrammingRig : public ::testing::Test {
 protected:
-    ProgrammingRig() {
+    // The cable is of the given kind before the port opens: the port learns its pace at the open.
+    explicit ProgrammingRig(LineKind line = LineKind::Paced) {
+        cable.setLineKind(line);
         AppState& st = ctx.state;
         SetUpStartUpState(st, sched, dialogs, home.path());
         BuildRssiCurve5716(st.rssiCurve5716);

@@ -11,7 +11,9 @@ namespace k45::test {
 
 class ReadWriteRig : public ProgrammingRig {
 protected:
-    ReadWriteRig() { view.onClose = [this] { dlg.Unload(); }; }
+    explicit ReadWriteRig(LineKind line = LineKind::Paced) : ProgrammingRig(line) {
+        view.onClose = [this] { dlg.Unload(); };
+    }
 
     // As the openers do: autoStart, then the mode, then the window loads and is activated.
     void Open(ParmsMode mode, bool autoStart) {
