@@ -1,0 +1,157 @@
+// With no fault on the line, every programming dialogue sends each of its lines exactly once: on
+// the paced cable and on a line without wire time (a pseudo-terminal), against every modem
+// manner, whether the modem answers at once or a few ms after a line. A modem that answers at
+// once on a line without wire time once made the write send most blocks twice.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "programming/dialogues_rig.h"
+#include "serial/srecord_codec.h"
+
+namespace k45::test {
+namespace {
+
+// The modem's parameter image layouts: the layout version and model a modem's image carries.
+struct Layout {
+    const char* name;
+    std::int16_t eepromVersion;
+    std::int16_t model;
+};
+constexpr Layout kV06{"v06", 6, familyPNet};
+constexpr Layout kV03{"v03", 3, familyRNet};
+constexpr Layout kV02{"v02", 2, familyRNet};
+
+// What a row runs: a dialogue, and for the read/write window its mode and the modem's layout.
+struct Job {
+    const char* name;
+    Subject subject;
+    ParmsMode mode = ParmsMode::Invalid;
+    Layout layout = kV06;
+};
+// clang-format off
+const Job kJobs[] = {
+    {"read_programmable", Subject::Read, ParmsMode::ReadProgrammable},
+    {"read_all", Subject::Read, ParmsMode::ReadAll},
+    {"write_programmable_v06", Subject::Write, ParmsMode::WriteProgrammable, kV06},
+    {"write_programmable_v03", Subject::Write, ParmsMode::WriteProgrammable, kV03},
+    {"write_programmable_v02", Subject::Write, ParmsMode::WriteProgrammable, kV02},
+    {"write_all_v06", Subject::Write, ParmsMode::WriteAll, kV06},
+    {"write_all_v03", Subject::Write, ParmsMode::WriteAll, kV03},
+    {"write_all_v02", Subject::Write, ParmsMode::WriteAll, kV02},
+    {"clone", Subject::Clone, ParmsMode::CloneProgrammable},
+    {"version", Subject::Version},
+    {"current", Subject::Current},
+    {"memory", Subject::Memory},
+};
+// clang-format on
+
+struct Row {
+    LineKindRow line;
+    ModemManner manner;
+    int delayMs;
+    Job job;
+    friend void PrintTo(const Row& r, std::ostream* os) {
+        *os << r.line.name << ", " << r.manner.name << ", " << r.delayMs << " ms, " << r.job.name;
+    }
+};
+
+std::vector<Row> AllRows() {
+    std::vector<Row> rows;
+    for (const LineKindRow& line : kLineKinds)
+        for (const ModemManner& manner : kModemManners)
+            for (int delayMs : kAnswerDelaysMs)
+                for (const Job& job : kJobs) rows.push_back({line, manner, delayMs, job});
+    return rows;
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+    const Row& r = info.param;
+    return std::string(r.line.name) + "_" + CamelCase(r.manner.name) + "_" + std::to_string(r.delayMs) + "ms_" +
+           r.job.name;
+}
+
+class EveryLineOnce : public DialoguesRig, public ::testing::WithParamInterface<Row> {
+protected:
+    EveryLineOnce() : DialoguesRig(GetParam().line.kind) {
+        const Row& r = GetParam();
+        modem.answerAs(r.manner);
+        modem.replyDelayMs = r.delayMs;
+        if (r.job.mode == ParmsMode::ReadProgrammable || r.job.mode == ParmsMode::ReadAll) readMode = r.job.mode;
+        if (r.job.subject == Subject::Write) writeMode = r.job.mode;
+        modemRecord.eepromVersion = r.job.layout.eepromVersion;
+        modemRecord.model = r.job.layout.model;
+        EXPECT_TRUE(modem.loadRecord(ctx.state, modemRecord, kModemStamp));
+        EXPECT_EQ(modem.image[0], r.job.layout.eepromVersion);
+    }
+
+    // The lines the dialogue has to send, each once: for a write, its blocks as the image it
+    // packed holds them, the redirect where the mode has one, and the end record.
+    std::map<std::string, int> Plan(const Job& job) const {
+        std::vector<std::string> lines;
+        switch (job.subject) {
+        case Subject::Read:
+        case Subject::Current: lines = {"?", "DE"}; break;
+        case Subject::Version: lines = {"?"}; break;
+        case Subject::Memory: lines = {"DE", "DA"}; break;
+        case Subject::Write:
+        case Subject::Clone: {
+            lines = {"?", "DE"};
+            const std::int32_t end = dlg.endAddress();
+            for (std::int32_t a = 0; a <= end; a += ParmsRdWrDialogue::kBlockBytes) {
+                std::vector<std::int16_t> data;
+                for (std::int32_t i = a; i <= end && i < a + ParmsRdWrDialogue::kBlockBytes; ++i)
+                    data.push_back(dlg.transferImage()[static_cast<std::size_t>(i)]);
+                const std::optional<std::string> body = MessSRecord(a, std::span<const std::int16_t>(data));
+                EXPECT_TRUE(body.has_value()) << a;
+                lines.push_back("S1" + body.value_or(""));
+            }
+            // The host's redirect (5) differs from the modem's (3): the write of all sends it.
+            if (job.mode == ParmsMode::WriteAll) lines.push_back("CHANNEL05");
+            lines.push_back("S9030000FC");
+            break;
+        }
+        }
+        std::map<std::string, int> plan;
+        for (const std::string& l : lines) ++plan[l];
+        return plan;
+    }
+};
+
+TEST_P(EveryLineOnce, AndTheDialogueEndsAsTheModemAnswers) {
+    const Row& r = GetParam();
+    const Subject s = r.job.subject;
+    const Held before = HeldNow();
+    Start(s);
+    ASSERT_TRUE(RunToEnd(s));
+    if (s == Subject::Memory && !r.manner.answersRam) {
+        // The modem leaves "DA" unanswered: the EEPROM is dumped, the RAM is not, and "DA" is
+        // not asked again.
+        ExpectFailure(s, kNoMemoryText, before, true);
+    } else {
+        ExpectSuccess(s);
+    }
+    EXPECT_EQ(LinesSinceStart(), Plan(r.job));
+    if (s == Subject::Write || s == Subject::Clone) {
+        // The blocks cover the layout's programmable part (the write of all: the whole image).
+        const std::int32_t end = r.job.mode == ParmsMode::WriteAll ? kParameterImageBytes - 1
+                                 : r.job.layout.eepromVersion == 2 ? 460
+                                                                   : 428;
+        EXPECT_EQ(dlg.endAddress(), end);
+    }
+
+    // Nothing more goes out, and nothing more is told.
+    const std::size_t writes = hostWrites().size();
+    const std::size_t shown = boxes.seen.size();
+    sched.advance(15000);
+    EXPECT_EQ(hostWrites().size(), writes);
+    EXPECT_EQ(boxes.seen.size(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoFault, EveryLineOnce, ::testing::ValuesIn(AllRows()), RowName);
+
+}  // namespace
+}  // namespace k45::test
