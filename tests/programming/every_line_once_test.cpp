@@ -1,7 +1,8 @@
 // With no fault on the line, every programming dialogue sends each of its lines exactly once: on
 // the paced cable and on a line without wire time (a pseudo-terminal), against every modem
-// manner, whether the modem answers at once or a few ms after a line. A modem that answers at
-// once on a line without wire time once made the write send most blocks twice.
+// manner, whether the modem answers at once or a few ms after a line, and whether or not its
+// first answers came later than the rest (as a host busy at the start reads them). A modem that
+// answers at once on a line without wire time once made the write send most blocks twice.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,13 +18,12 @@ namespace {
 
 // The modem's parameter image layouts: the layout version and model a modem's image carries.
 struct Layout {
-    const char* name;
     std::int16_t eepromVersion;
     std::int16_t model;
 };
-constexpr Layout kV06{"v06", 6, familyPNet};
-constexpr Layout kV03{"v03", 3, familyRNet};
-constexpr Layout kV02{"v02", 2, familyRNet};
+constexpr Layout kV06{6, familyPNet};
+constexpr Layout kV03{3, familyRNet};
+constexpr Layout kV02{2, familyRNet};
 
 // What a row runs: a dialogue, and for the read/write window its mode and the modem's layout.
 struct Job {
@@ -31,6 +31,10 @@ struct Job {
     Subject subject;
     ParmsMode mode = ParmsMode::Invalid;
     Layout layout = kV06;
+    // Lines follow the dump: the write's and the clone's blocks, the memory read's "DA".
+    bool LinesAfterDump() const {
+        return subject == Subject::Write || subject == Subject::Clone || subject == Subject::Memory;
+    }
 };
 // clang-format off
 const Job kJobs[] = {
@@ -49,14 +53,21 @@ const Job kJobs[] = {
 };
 // clang-format on
 
+// When the version line and the dump came 48 ms after their line, as a host busy at the start
+// reads them, while later lines are answered in the row's time.
+constexpr int kLateFirstAnswersMs = 48;
+
 struct Row {
     LineKindRow line;
     ModemManner manner;
     int delayMs;
+    bool lateFirstAnswers;
     Job job;
-    friend void PrintTo(const Row& r, std::ostream* os) {
-        *os << r.line.name << ", " << r.manner.name << ", " << r.delayMs << " ms, " << r.job.name;
+    std::string Name() const {
+        return std::string(line.name) + "_" + CamelCase(manner.name) + "_" + std::to_string(delayMs) + "ms_" +
+               (lateFirstAnswers ? "first_answers_late_" : "") + job.name;
     }
+    friend void PrintTo(const Row& r, std::ostream* os) { *os << r.Name(); }
 };
 
 std::vector<Row> AllRows() {
@@ -64,22 +75,20 @@ std::vector<Row> AllRows() {
     for (const LineKindRow& line : kLineKinds)
         for (const ModemManner& manner : kModemManners)
             for (int delayMs : kAnswerDelaysMs)
-                for (const Job& job : kJobs) rows.push_back({line, manner, delayMs, job});
+                for (const bool late : {false, true})
+                    for (const Job& job : kJobs)
+                        if (!late || job.LinesAfterDump()) rows.push_back({line, manner, delayMs, late, job});
     return rows;
 }
 
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    const Row& r = info.param;
-    return std::string(r.line.name) + "_" + CamelCase(r.manner.name) + "_" + std::to_string(r.delayMs) + "ms_" +
-           r.job.name;
-}
+std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.Name(); }
 
 class EveryLineOnce : public DialoguesRig, public ::testing::WithParamInterface<Row> {
 protected:
     EveryLineOnce() : DialoguesRig(GetParam().line.kind) {
         const Row& r = GetParam();
         modem.answerAs(r.manner);
-        modem.replyDelayMs = r.delayMs;
+        modem.replyDelayMs = r.lateFirstAnswers ? kLateFirstAnswersMs : r.delayMs;
         if (r.job.mode == ParmsMode::ReadProgrammable || r.job.mode == ParmsMode::ReadAll) readMode = r.job.mode;
         if (r.job.subject == Subject::Write) writeMode = r.job.mode;
         modemRecord.eepromVersion = r.job.layout.eepromVersion;
@@ -126,6 +135,11 @@ TEST_P(EveryLineOnce, AndTheDialogueEndsAsTheModemAnswers) {
     const Subject s = r.job.subject;
     const Held before = HeldNow();
     Start(s);
+    if (r.lateFirstAnswers) {
+        // The modem plans its answer as a line comes: the dump's keeps the late time.
+        ASSERT_TRUE(sched.advanceUntil([&] { return !modem.linesStartingWith("DE").empty(); }, 20000));
+        modem.replyDelayMs = r.delayMs;
+    }
     ASSERT_TRUE(RunToEnd(s));
     if (s == Subject::Memory && !r.manner.answersRam) {
         // The modem leaves "DA" unanswered: the EEPROM is dumped, the RAM is not, and "DA" is
