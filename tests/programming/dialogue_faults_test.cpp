@@ -179,18 +179,8 @@ struct Manner {
 };
 const Manner kManners[] = {{"end_pair", &kLenientModem}, {"bare", &kTerseModem}};
 
-// The lines the table runs on: the paced cable with the modem as fast as the bench's and at
-// once, and a line without wire time (a pseudo-terminal) with a modem that answers at once or
-// within a millisecond.
-struct Line {
-    LineKindRow kind;
-    int delayMs;
-    std::string Name() const { return std::string(kind.name) + "_" + std::to_string(delayMs) + "ms"; }
-};
-const Line kLines[] = {{kLineKinds[0], 5}, {kLineKinds[0], 0}, {kLineKinds[1], 0}, {kLineKinds[1], 1}};
-
 struct Row {
-    Line line;
+    LineCase line;
     Manner manner;
     Subject subject;
     Step step;
@@ -221,7 +211,7 @@ bool CanStrike(Fault f, const Manner& m, ModemStep s) {
 
 std::vector<Row> AllRows() {
     std::vector<Row> rows;
-    for (const Line& l : kLines)
+    for (const LineCase& l : kLineCases)
         for (const Manner& m : kManners)
             for (Subject s :
                  {Subject::Read, Subject::Write, Subject::Clone, Subject::Version, Subject::Current, Subject::Memory})

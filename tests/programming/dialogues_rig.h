@@ -269,23 +269,7 @@ protected:
     }
 
     // Each line the host sent since the dialogue started (without its line end), and how often.
-    std::map<std::string, int> LinesSinceStart() const {
-        std::string all;
-        const auto w = hostWrites();
-        for (std::size_t i = mark_; i < w.size(); ++i) all += w[i].bytes;
-        std::map<std::string, int> sent;
-        std::string line;
-        for (char c : all) {
-            if (c != '\r' && c != '\n') {
-                line += c;
-            } else if (!line.empty()) {
-                ++sent[line];
-                line.clear();
-            }
-        }
-        if (!line.empty()) ++sent[line];
-        return sent;
-    }
+    std::map<std::string, int> LinesSinceStart() const { return LineCounts(mark_); }
 
     // The host's writes since the dialogue started that begin with prefix.
     int WritesSinceStart(const std::string& prefix) const {

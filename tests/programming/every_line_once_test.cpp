@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "programming/dialogues_rig.h"
-#include "serial/srecord_codec.h"
 
 namespace k45::test {
 namespace {
@@ -109,15 +107,7 @@ protected:
         case Subject::Write:
         case Subject::Clone: {
             lines = {"?", "DE"};
-            const std::int32_t end = dlg.endAddress();
-            for (std::int32_t a = 0; a <= end; a += ParmsRdWrDialogue::kBlockBytes) {
-                std::vector<std::int16_t> data;
-                for (std::int32_t i = a; i <= end && i < a + ParmsRdWrDialogue::kBlockBytes; ++i)
-                    data.push_back(dlg.transferImage()[static_cast<std::size_t>(i)]);
-                const std::optional<std::string> body = MessSRecord(a, std::span<const std::int16_t>(data));
-                EXPECT_TRUE(body.has_value()) << a;
-                lines.push_back("S1" + body.value_or(""));
-            }
+            for (std::int32_t n = 0; n < Blocks(); ++n) lines.push_back(BlockLine(n));
             // The host's redirect (5) differs from the modem's (3): the write of all sends it.
             if (job.mode == ParmsMode::WriteAll) lines.push_back("CHANNEL05");
             lines.push_back("S9030000FC");
