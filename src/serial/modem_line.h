@@ -16,8 +16,9 @@
 //   "BALANCE.." "PSUDO.." "POTGAIN.." "POTDEV.."
 //                               an acknowledgement from some modems, nothing from others
 //                               ("PSUDO" brings text lines after it, which are no records)
-//   "RSSI" "CSWITCH"            a value: data records or one closing record carrying the value,
+//   "RSSI"                      a value: data records or one closing record carrying the value,
 //                               from some modems
+//   "CSWITCH"                   one closing record carrying the value, from some modems
 //   anything else               nothing, or an acknowledgement
 // A reply's records come together: its version line or data records (type 1), its end record
 // (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another
