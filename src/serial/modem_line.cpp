@@ -19,6 +19,8 @@ constexpr std::uint8_t kAcks = kAck | kEnd;  // an acknowledgement in either for
 constexpr int kEndPairChars = 12 + 10;
 // What an answer at once may take beyond the modem's slowest answer of late.
 constexpr std::int64_t kAnswerGraceMs = 10;
+// Characters of the longest first record of a reply (the version line, a data record).
+constexpr int kFirstRecordCharsMax = 64;
 
 // Characters of a record on the wire up to its checksum, where it is complete: letter, type,
 // then count, address, data and checksum as hex pairs.
@@ -157,6 +159,12 @@ std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
     return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar));
 }
 
+std::int64_t ModemLine::RightBehindMs(const Claim& c) const {
+    if (pace_.answers.count == 0) return c.lapseMs / 4;
+    const double wire = pace_.paced.value_or(false) ? kFirstRecordCharsMax * pace_.msPerChar : 0;
+    return static_cast<std::int64_t>(std::ceil(wire)) + 2 * pace_.answers.Max() + kAnswerGraceMs;
+}
+
 std::int64_t ModemLine::AnswerBaseMs(const Claim& c, int chars) const {
     const double base = pace_.paced.value_or(false) ? c.wireEndMs + chars * pace_.msPerChar : static_cast<double>(c.sentMs);
     return static_cast<std::int64_t>(std::floor(base));
@@ -207,7 +215,7 @@ void ModemLine::LearnFromEarly(Claim& c) {
 void ModemLine::Lapse(std::int64_t nowMs) {
     std::erase_if(claims_, [&](const Claim& c) {
         if (const auto due = AnswerDueMs(c); due && nowMs >= *due) return true;
-        return nowMs >= c.untilMs || (c.untilQuiet && nowMs >= QuietMs(c));
+        return nowMs >= c.untilMs;
     });
 }
 
@@ -216,7 +224,7 @@ std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t
     std::optional<std::int64_t> until;
     for (const Claim& c : claims_) {
         if (c.awaited || (owner && c.tag.owner != owner)) continue;
-        std::int64_t at = c.untilQuiet ? std::min(c.untilMs, QuietMs(c)) : c.untilMs;
+        std::int64_t at = c.untilMs;
         if (const auto due = AnswerDueMs(c)) at = std::min(at, *due);
         until = std::max(until.value_or(at), at);
     }
@@ -367,8 +375,8 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
 
     // The modem answers in order: the lines before the one answered went unanswered, but for
     // those whose reply this may have been (a likely line took it). The later copies of a
-    // command given up stay in doubt until the line has been quiet: a modem late with one
-    // answer sends the answers to the copies right behind it.
+    // command given up stay in doubt only as long as their answers would take right behind this
+    // one: a modem late with one answer sends the answers to the copies right behind it.
     const bool doubtTaken = !(awaited && taken.tag == first->tag);
     std::vector<Claim> rest;
     for (std::size_t i = 0; i < claims_.size(); ++i) {
@@ -376,7 +384,7 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
         Claim c = claims_[i];
         if (doubtTaken && c.tag == taken.tag && !c.awaited) {
             if (i < *chosen) continue;
-            c.untilQuiet = true;
+            c.untilMs = std::min(c.untilMs, nowMs + RightBehindMs(c));
         }
         if (i > *chosen || (keepDoubts && std::find(doubts.begin(), doubts.end(), i) != doubts.end()))
             rest.push_back(c);

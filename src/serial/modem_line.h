@@ -62,8 +62,10 @@
 //   was set aside                  again
 //   copy left after a resend       Answered            when its answer is due: right behind the
 //   was answered                                       answer taken, or as long after the copy
-//   later copy of a command        its earlier copy    the line has been quiet a quarter of a lapse
-//   given up whose reply came      answered
+//   later copy of a command        its earlier copy    its answer would have come right behind: the
+//   given up whose reply came      answered            first record's wire time, twice the modem's
+//                                                      slowest of its last eight answers, 10 ms (a
+//                                                      quarter of a lapse before it has shown that)
 // Any claim ends when its reply comes; opening or closing the port ends them all.
 //
 //   the reply finds                          it goes to
@@ -316,8 +318,6 @@ private:
         bool awaited = false;
         bool unkeys = false;
         bool mayBeAnswered = false;  // a reply that may have been its own went to an earlier line
-        bool untilQuiet = false;     // a later copy of a command given up whose reply came: it
-                                     // lapses once the line has been quiet half a response time
         std::string text;            // the line, for an unkey sent again
         std::uint64_t keyGen = 0;  // keying lines sent up to this line
         int lapseMs = kDefaultReplyLapseMs;
@@ -377,8 +377,10 @@ private:
         std::optional<int> slot;     // its closing record, once it came
     };
     void Lapse(std::int64_t nowMs);
-    // When a copy that lapses once the line is quiet (untilQuiet) does so, should nothing more come.
-    std::int64_t QuietMs(const Claim& c) const { return lastRecordMs_ + c.lapseMs / 4; }
+    // How long after an answer the answer to a later copy of the same command comes, if the modem
+    // answers that copy too: its first record's wire time and twice the modem's slowest answer
+    // of late, 10 ms more (before the modem has shown its pace, a quarter of the lapse).
+    std::int64_t RightBehindMs(const Claim& c) const;
     // When a copy of a command whose other copy was answered (sent at answeredSentMs, answered
     // now) stops being in doubt.
     static std::int64_t DueMs(const Claim& copy, std::int64_t answeredSentMs, std::int64_t nowMs);
