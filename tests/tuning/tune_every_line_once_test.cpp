@@ -99,9 +99,17 @@ protected:
         };
     }
 
-    bool IsPoll(const HostWrite& w) const {
-        const std::string l = w.bytes.substr(0, w.bytes.find('\r'));
-        return (l == "AS" || l == "AT") && w.atMs > loadMs_ && (w.atMs - loadMs_) % TuneDialogue::kDiagnosticsMs == 0;
+    // A poll of the diagnostics timer: "AS", or "AT" but the sample of a power point ("AR", its
+    // receive record, the sample), on a tick of the timer from the window's load.
+    bool IsPoll(const std::vector<HostWrite>& all, std::size_t i) const {
+        const auto text = [&](std::size_t k) { return all[k].bytes.substr(0, all[k].bytes.find('\r')); };
+        const std::string l = text(i);
+        if (l != "AS" && l != "AT") return false;
+        if (all[i].atMs <= loadMs_ || (all[i].atMs - loadMs_) % TuneDialogue::kDiagnosticsMs != 0) return false;
+        if (l == "AS") return true;
+        std::size_t k = i;
+        while (k > 0 && StartsWith(text(k - 1), "T1")) --k;
+        return k == i || k == 0 || text(k - 1) != "AR";
     }
 
     // The operator's action and what the procedure sends for it (polls aside), until the window is
@@ -115,7 +123,7 @@ protected:
         int polled = 0;
         const std::vector<HostWrite> all = hostWrites();
         for (std::size_t i = mark; i < all.size(); ++i) {
-            if (IsPoll(all[i])) ++polled;
+            if (IsPoll(all, i)) ++polled;
             else lines.push_back(Token(all[i].bytes.substr(0, all[i].bytes.find('\r'))));
         }
         EXPECT_EQ(lines, expected) << what << "\n" << Wire();
@@ -133,9 +141,10 @@ protected:
 
     std::string Wire() const {
         std::ostringstream o;
-        for (const HostWrite& w : hostWrites())
-            o << "  " << w.atMs << " " << Token(w.bytes.substr(0, w.bytes.find('\r'))) << (IsPoll(w) ? " (poll)" : "")
-              << "\n";
+        const std::vector<HostWrite> all = hostWrites();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            o << "  " << all[i].atMs << " " << Token(all[i].bytes.substr(0, all[i].bytes.find('\r')))
+              << (IsPoll(all, i) ? " (poll)" : "") << "\n";
         return o.str();
     }
 
@@ -284,8 +293,9 @@ TEST_P(TuneEveryLineOnce, TheWholeProcedureFromTheDefaultWrite) {
     // Every line was the procedure's: none outside the operator's actions, one poll a tick.
     std::size_t lines = 0;
     std::map<std::int64_t, int> perTick;
-    for (const HostWrite& w : hostWrites()) {
-        if (IsPoll(w)) ++perTick[w.atMs];
+    const std::vector<HostWrite> all = hostWrites();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (IsPoll(all, i)) ++perTick[all[i].atMs];
         else ++lines;
     }
     EXPECT_EQ(lines, counted_) << "lines beyond the procedure's\n" << Wire();
