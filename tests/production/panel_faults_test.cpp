@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "base/hex_text.h"
 #include "production/eng_test.h"
@@ -766,13 +767,18 @@ public:
 
 class PanelFaultRows : public PanelFaultPlay, public ::testing::WithParamInterface<Row> {
 protected:
-    // The lines of the same row without its fault, on a rig of its own.
-    static std::size_t LinesWithoutTheFault(const Row& r) {
+    // The lines of the same row without its fault, on a rig of its own (once for the rows that
+    // differ only in their fault).
+    static std::size_t LinesWithoutTheFault(Row r) {
+        r.fault = 0;
+        static std::map<std::string, std::size_t> known;
+        const auto found = known.find(RowText(r));
+        if (found != known.end()) return found->second;
         struct Fresh : PanelFaultPlay {
             void TestBody() override {}
         } fresh;
         fresh.Play(r, false);
-        return fresh.LinesBeyondPolls();
+        return known[RowText(r)] = fresh.LinesBeyondPolls();
     }
 };
 
@@ -808,6 +814,12 @@ std::vector<std::string> RadioBoxes(const std::vector<std::string>& texts) {
     return r;
 }
 
+// A case's name, and on the line without wire time a word more.
+template <class Case>
+std::string OnLineName(const std::string& name, const ::testing::TestParamInfo<std::tuple<Case, LineKindRow>>& i) {
+    return name + (std::get<1>(i.param).kind == LineKind::Unpaced ? "NoWireTime" : "");
+}
+
 // ---- commands the modem never answers: "POTGAIN" and "POTDEV" (the K45 responder, and a far
 // end that answers only with a bare acknowledgement and leaves "BALANCE" unanswered too). F7
 // within a fifth of a second after the adjust key keys the radio, its record is acknowledged,
@@ -820,10 +832,13 @@ struct PotCase {
     const char* pot;
     friend void PrintTo(const PotCase& c, std::ostream* os) { *os << c.name; }
 };
-class UnansweredPots : public PanelFaultRig, public ::testing::WithParamInterface<PotCase> {};
+class UnansweredPots : public PanelFaultRig, public ::testing::WithParamInterface<std::tuple<PotCase, LineKindRow>> {
+protected:
+    UnansweredPots() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
-    const PotCase& c = GetParam();
+    const PotCase& c = std::get<0>(GetParam());
     modem.answerAs(*c.manner);
     Open(Panel::Engineer);
     Dlg().AdjustSelectChanged(c.select);
@@ -855,13 +870,17 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, UnansweredPots,
-    ::testing::Values(
-        PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-        PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
-        PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-        PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
-                "POTDEV"}),
-    [](const auto& i) { return std::string(i.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+            PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
+            PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+            PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
+                    "POTDEV"}),
+        ::testing::ValuesIn(kLineKinds)),
+    [](const ::testing::TestParamInfo<std::tuple<PotCase, LineKindRow>>& i) {
+        return OnLineName(std::get<0>(i.param).name, i);
+    });
 
 // ---- from a bench: on the engineer panel against a modem that answers with bare
 // acknowledgements and leaves "POTGAIN" unanswered, PgUp on Rx gain and F7 in the same moment.
@@ -960,15 +979,16 @@ struct ShiftCase {
     std::function<void(PanelFaultRig&)> step;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
-class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<ShiftCase> {
+class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
 public:
-    void Step() { GetParam().step(*this); }
+    OneLostOrGarbled() { OnLine(std::get<1>(GetParam()).kind); }
+    void Step() { std::get<0>(GetParam()).step(*this); }
     void Clear() { user.ClearButton(); }
     void ChangeChannel8() { user.ChannelChangeButton(); }
 };
 
 TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
-    const ShiftCase& c = GetParam();
+    const ShiftCase& c = std::get<0>(GetParam());
     modem.answerAs(*c.manner);
     Open(c.panel);
     ASSERT_TRUE(Settle());
@@ -1000,6 +1020,7 @@ void AfterTheTimeOut(PanelFaultRig& b) { b.Run(kResponseMs + 10); }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, OneLostOrGarbled,
+    ::testing::Combine(
     ::testing::Values(
         // The modem missed the first copy; the resend was answered.
         ShiftCase{"UserClearFirstCopyLost", Panel::User, &kLenientModem, {{ModemFault::LineLost, ModemStep::Clear}},
@@ -1053,15 +1074,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
                       AfterTheTimeOut(b);
                   }}),
-    [](const auto& i) { return std::string(i.param.name); });
+        ::testing::ValuesIn(kLineKinds)),
+    [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
+        return OnLineName(std::get<0>(i.param).name, i);
+    });
 
 // ---- a status record at another address than 0 between a poll's end record and its
 // acknowledgement closes nothing: the panel is idle as the acknowledgement arrives, and an F5
 // then keys the radio with its transmit mode's command.
-class StrayStatusInAPoll : public PanelFaultRig, public ::testing::WithParamInterface<TransmitMode> {};
+class StrayStatusInAPoll : public PanelFaultRig,
+                           public ::testing::WithParamInterface<std::tuple<TransmitMode, LineKindRow>> {
+protected:
+    StrayStatusInAPoll() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMode) {
-    const TransmitMode mode = GetParam();
+    const TransmitMode mode = std::get<0>(GetParam());
     modem.answerAs(kLenientModem);
     Open(Panel::Production);
     Dlg().TransmitModeChanged(mode);
@@ -1098,8 +1126,11 @@ TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMod
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StrayStatusInAPoll,
-                         ::testing::Values(TransmitMode::RandomData, TransmitMode::ModBalance), [](const auto& i) {
-                             return std::string(i.param == TransmitMode::RandomData ? "RandomData" : "ModBalance");
+                         ::testing::Combine(::testing::Values(TransmitMode::RandomData, TransmitMode::ModBalance),
+                                            ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<TransmitMode, LineKindRow>>& i) {
+                             return OnLineName(
+                                 std::get<0>(i.param) == TransmitMode::RandomData ? "RandomData" : "ModBalance", i);
                          });
 
 // ---- every way of leaving the keyed step within the second after F5 in Mod Balance or Random

@@ -648,14 +648,20 @@ protected:
         Watch(1500);  // late answers arrive
     }
 
-    // The lines of the same row without its fault, on a rig of its own.
+    // The lines of the same row without its fault, on a rig of its own (once for the rows that
+    // differ only in their fault).
     static std::size_t LinesWithoutTheFault() {
+        const auto& [manner, fault, step, line] = GetParam();
+        const std::string key = std::string(manner.name) + "/" + step.name + "/" + line.name;
+        static std::map<std::string, std::size_t> known;
+        const auto found = known.find(key);
+        if (found != known.end()) return found->second;
         struct Fresh : TuneFaultRow {
             void TestBody() override {}
         } fresh;
         fresh.withFault = false;
         fresh.Play();
-        return fresh.LinesBeyondPolls();
+        return known[key] = fresh.LinesBeyondPolls();
     }
 
     bool withFault = true;
