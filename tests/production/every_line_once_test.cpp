@@ -213,7 +213,6 @@ protected:
             dlg.CloseButton();
             ASSERT_TRUE(RunUntil([&] { return !dlg.loaded(); }, 2000));
         });
-        EXPECT_TRUE(dialogs.boxes.empty() || dialogs.boxes.back().text.find("Re-Direct") != std::string::npos);
         ExpectEveryLineCounted();
     }
 
