@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "production/cal_views.h"
@@ -113,6 +115,16 @@ protected:
         modem.diagBlock = SampleBlock(1);  // no request's value: more requests than samples
     }
 
+    // The line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig opens
+    // it, or a line without wire time with a modem that answers at once.
+    void OnLine(LineKind kind) {
+        if (kind == LineKind::Paced) return;
+        port->CloseCommPort();
+        cable.setLineKind(kind);
+        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
+        modem.replyDelayMs = 0;
+    }
+
     // ---- faults, armed at a moment the modem has taken every line written so far
 
     void Arm(const ModemFault& f) { armed_.add(f); }
@@ -174,6 +186,7 @@ protected:
     // just before the OK of level l (-1: before the window opens).
     void RunRssiCal(const std::function<void(int)>& atLevel) {
         atLevel(-1);
+        rssiLoadMs_ = sched.nowMs();
         rssi.Load();
         rssi.Activate();
         ASSERT_TRUE(sched.advanceUntil(
@@ -362,6 +375,22 @@ protected:
         return n;
     }
 
+    // The lines the host wrote but RSSI Cal's polls, each of which goes on a tick of its timer (one
+    // a tick).
+    std::size_t LinesBeyondPolls() const {
+        std::size_t n = 0;
+        std::map<std::int64_t, int> perTick;
+        for (const HostWrite& w : hostWrites()) {
+            if (rssiLoadMs_ >= 0 && Line(w.bytes) == "AT" && w.atMs > rssiLoadMs_ &&
+                (w.atMs - rssiLoadMs_) % RssiSampleDialogue::kPollMs == 0)
+                ++perTick[w.atMs];
+            else
+                ++n;
+        }
+        for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
+        return n;
+    }
+
     bool Asked(const std::string& question) const {
         return std::any_of(boxes.shown.begin(), boxes.shown.end(),
                            [&](const TimedBox& b) { return b.text == question; });
@@ -426,6 +455,7 @@ protected:
     std::vector<std::int64_t> keyingMs_;  // the operator keyed the radio (OK, or PgUp while keyed)
     std::vector<Capture> captures_;
     std::vector<std::size_t> oks_;  // readings shown before each level's OK
+    std::int64_t rssiLoadMs_ = -1;  // RSSI Cal loaded: its poll ticks from then
     ArmedFaults armed_{modem};
 };
 
@@ -467,6 +497,7 @@ struct FaultRow {
     int manner;  // in kModemManners
     LineFault fault;
     CalStep step;
+    LineKind line;
     std::string name;
     friend void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
 };
@@ -488,29 +519,59 @@ std::vector<FaultRow> Rows() {
                 for (const LineFault& f : RepeatFaults(responseMs))
                     if (CanStrike(f.kind, AnswerOf(kModemManners[m], s.step))) faults.push_back(f);
                 for (const LineFault& f : faults)
-                    rows.push_back({w, m, f, s,
-                                    std::string(isPower ? "Power_" : "Rssi_") + kMannerNames[m] + "_" +
-                                        CamelCase(s.name) + "_" + CamelCase(f.name)});
+                    for (const LineKindRow& line : kLineKinds)
+                        rows.push_back({w, m, f, s, line.kind,
+                                        std::string(isPower ? "Power_" : "Rssi_") + kMannerNames[m] + "_" +
+                                            CamelCase(s.name) + "_" + CamelCase(f.name) +
+                                            (line.kind == LineKind::Unpaced ? "_NoWireTime" : "")});
             }
     }
     return rows;
 }
 
-class CalFaults : public CalFaultRig, public ::testing::WithParamInterface<FaultRow> {};
+class CalFaults : public CalFaultRig, public ::testing::WithParamInterface<FaultRow> {
+protected:
+    CalFaults() { OnLine(GetParam().line); }
 
+    // The calibration with the row's fault (none: without it).
+    void Play(bool withFault) {
+        const FaultRow& row = GetParam();
+        modem.answerAs(kModemManners[row.manner]);
+        const ModemFault fault{row.fault.kind, row.step.step, row.fault.arg, 1, row.step.after};
+        auto arm = [&](int point) {
+            if (withFault && point == row.step.point) Arm(fault);
+        };
+        if (row.window == Window::PowerCal) RunPowerCal(arm);
+        else RunRssiCal(arm);
+    }
+
+    // The lines of the same calibration without the fault, on a rig of its own (once for the rows
+    // that differ only in their fault).
+    static std::size_t LinesWithoutTheFault() {
+        const FaultRow& row = GetParam();
+        const std::string key = std::to_string(static_cast<int>(row.window)) + "/" + kMannerNames[row.manner] + "/" +
+                                row.step.name + "/" + std::to_string(static_cast<int>(row.line));
+        static std::map<std::string, std::size_t> known;
+        const auto found = known.find(key);
+        if (found != known.end()) return found->second;
+        struct Fresh : CalFaults {
+            void TestBody() override {}
+        } fresh;
+        fresh.Play(false);
+        return known[key] = fresh.LinesBeyondPolls();
+    }
+};
+
+// On either kind of line the calibration goes on after one fault, keeps only what the modem
+// answered, and the fault costs at most one line more than the calibration without it.
 TEST_P(CalFaults, TheCalibrationGoesOnAndKeepsOnlyWhatTheModemAnswered) {
     const FaultRow& row = GetParam();
-    modem.answerAs(kModemManners[row.manner]);
-    const ModemFault fault{row.fault.kind, row.step.step, row.fault.arg, 1, row.step.after};
-    auto arm = [&](int point) {
-        if (point == row.step.point) Arm(fault);
-    };
-    if (row.window == Window::PowerCal) {
-        RunPowerCal(arm);
-        if (!HasFatalFailure()) ExpectPowerCalWent();
-    } else {
-        RunRssiCal(arm);
-        if (!HasFatalFailure()) ExpectRssiCalWent();
+    const std::size_t without = LinesWithoutTheFault();
+    Play(true);
+    if (!HasFatalFailure()) {
+        if (row.window == Window::PowerCal) ExpectPowerCalWent();
+        else ExpectRssiCalWent();
+        EXPECT_LE(LinesBeyondPolls(), without + 1) << "the fault cost more than one line";
     }
     EXPECT_EQ(modem.unmetFaults(), 0) << "the fault met no line";
     if (HasFailure()) std::cout << WireLog();
@@ -521,9 +582,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalFaults, ::testing::ValuesIn(Rows()),
 
 // ---- single faults that once misled these windows
 
-class CalFaultsByManner : public CalFaultRig, public ::testing::WithParamInterface<int> {
+class CalFaultsByManner : public CalFaultRig, public ::testing::WithParamInterface<std::tuple<int, LineKindRow>> {
 protected:
-    void SetUp() override { modem.answerAs(kModemManners[GetParam()]); }
+    void SetUp() override {
+        OnLine(std::get<1>(GetParam()).kind);
+        modem.answerAs(kModemManners[std::get<0>(GetParam())]);
+    }
 };
 
 // A keyed record unanswered through its resends is given up and the radio sent its receive
@@ -577,8 +641,17 @@ TEST_P(CalFaultsByManner, RssiCalTakesNoLateSampleForTheNextRequest) {
               0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manners, CalFaultsByManner, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kMannerNames[i.param]); });
+// A case's name, and on the line without wire time a word more.
+template <class Case>
+std::string OnLineName(const std::string& name, const ::testing::TestParamInfo<std::tuple<Case, LineKindRow>>& i) {
+    return name + (std::get<1>(i.param).kind == LineKind::Unpaced ? "NoWireTime" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Manners, CalFaultsByManner,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, LineKindRow>>& i) {
+                             return OnLineName(kMannerNames[std::get<0>(i.param)], i);
+                         });
 
 // One reply lost or garbled costs one resend, not one for every exchange after it: the modem
 // missed the first copy of a receive record and answered the resend; an acknowledgement came
@@ -590,10 +663,13 @@ struct ShiftCase {
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PowerCalShift : public CalFaultRig, public ::testing::WithParamInterface<ShiftCase> {};
+class PowerCalShift : public CalFaultRig, public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
+protected:
+    PowerCalShift() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(PowerCalShift, OneLostOrGarbledReplyCostsOneResend) {
-    const ShiftCase& c = GetParam();
+    const ShiftCase& c = std::get<0>(GetParam());
     modem.answerAs(kModemManners[c.manner]);
     RunPowerCal([&](int point) {
         if (point == 1)
@@ -618,8 +694,10 @@ const ShiftCase kShiftCases[] = {
      {{ModemFault::GarbleEnd, ModemStep::Sample, 0, 1, 0}, {ModemFault::GarbleAck, ModemStep::Sample, 0, 1, 0}}},
 };
 // clang-format on
-INSTANTIATE_TEST_SUITE_P(Cases, PowerCalShift, ::testing::ValuesIn(kShiftCases),
-                         [](const ::testing::TestParamInfo<ShiftCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PowerCalShift, ::testing::Combine(::testing::ValuesIn(kShiftCases), ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
+                             return OnLineName(std::get<0>(i.param).name, i);
+                         });
 
 }  // namespace
 }  // namespace k45::test

@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "diagnostics/diag_rig.h"
@@ -52,8 +54,20 @@ protected:
         if (rdwr.loaded()) rdwr.Unload();
     }
 
+    // The cable without wire time, as a pseudo-terminal: both ports open again on it. (The
+    // simulator answers a line the moment it has it.)
+    void OnLine(LineKind kind) {
+        if (kind == LineKind::Paced) return;
+        primary->CloseCommPort();
+        secondary->CloseCommPort();
+        cable.setLineKind(kind);
+        primary->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
+        EXPECT_TRUE(secondary->OpenCommPort());
+    }
+
     // The panel reads the unit's parameters from the simulator and sets the radio up.
     void Open() {
+        loadMs = sched.nowMs();
         dlg.Load();
         dlg.Activate();
         ASSERT_TRUE(sched.advanceUntil([&] { return Idle() && !Sent("T1").empty(); }, 20000));
@@ -81,12 +95,27 @@ protected:
         }
         return r;
     }
+    // The host's lines but the polls, each of which goes on a tick of the panel's timer (one a
+    // tick).
+    std::size_t LinesBeyondPolls() const {
+        std::size_t n = 0;
+        std::map<std::int64_t, int> perTick;
+        for (const Line& l : Sent()) {
+            if (l.text == "AS" && l.atMs > loadMs && (l.atMs - loadMs) % TestPanelDialogue::kDiagnosticsMs == 0)
+                ++perTick[l.atMs];
+            else
+                ++n;
+        }
+        for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
+        return n;
+    }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> r;
         for (const auto& b : dialogs.boxes) r.push_back(b.text);
         return r;
     }
 
+    std::int64_t loadMs = 0;
     RecordingGetView readerView;
     ParmsGetCurrentDialogue reader{DialogueLinks::Of(ctx), readerView};
     RecordingRdWrView rdwrView;
@@ -104,13 +133,17 @@ struct AdjustThenF7 {
     friend void PrintTo(const AdjustThenF7& c, std::ostream* os) { *os << c.name; }
 };
 
-class AdjustKeyThenF7 : public EngPanelOnSimulator, public ::testing::WithParamInterface<AdjustThenF7> {};
+class AdjustKeyThenF7 : public EngPanelOnSimulator,
+                        public ::testing::WithParamInterface<std::tuple<AdjustThenF7, LineKindRow>> {
+protected:
+    AdjustKeyThenF7() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 // The adjust line goes unanswered; the keyed record that follows at once is acknowledged in time,
 // so the radio stays keyed and the balance goes a second later. F6 unkeys and Close ends the
 // test, every step acknowledged, with no box.
 TEST_P(AdjustKeyThenF7, TheKeyedRecordIsAcknowledgedAndTheBalanceFollows) {
-    const AdjustThenF7& c = GetParam();
+    const AdjustThenF7& c = std::get<0>(GetParam());
     Open();
     const std::string receiveLine = Sent("T1").back().text;
     dlg.AdjustSelectChanged(c.select);
@@ -172,8 +205,17 @@ const AdjustThenF7 kAdjustThenF7[] = {
     {"PgDnOnTxDeviation", AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
 };
 
-INSTANTIATE_TEST_SUITE_P(AdjustKeys, AdjustKeyThenF7, ::testing::ValuesIn(kAdjustThenF7),
-                         [](const ::testing::TestParamInfo<AdjustThenF7>& i) { return std::string(i.param.name); });
+// A case's name, and on the line without wire time a word more.
+template <class Case>
+std::string OnLineName(const std::string& name, const ::testing::TestParamInfo<std::tuple<Case, LineKindRow>>& i) {
+    return name + (std::get<1>(i.param).kind == LineKind::Unpaced ? "NoWireTime" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AdjustKeys, AdjustKeyThenF7,
+                         ::testing::Combine(::testing::ValuesIn(kAdjustThenF7), ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<AdjustThenF7, LineKindRow>>& i) {
+                             return OnLineName(std::get<0>(i.param).name, i);
+                         });
 
 // ---- one line of the same keys, its reply repeated, a lone acknowledgement, or the replies
 // gathered into one read on the line back from the simulator.
@@ -201,9 +243,11 @@ std::vector<RepeatRow> RepeatRows() {
     return rows;
 }
 
-class RepeatOnTheLine : public EngPanelOnSimulator, public ::testing::WithParamInterface<RepeatRow> {
+class RepeatOnTheLine : public EngPanelOnSimulator,
+                        public ::testing::WithParamInterface<std::tuple<RepeatRow, LineKindRow>> {
 protected:
     RepeatOnTheLine() {
+        OnLine(std::get<1>(GetParam()).kind);
         farEnd.holdVia(cable, Direction::BtoA);
         EXPECT_TRUE(primary->RegisterForSRecord(&count, false));
         count.before = [this] {
@@ -212,8 +256,8 @@ protected:
     }
     ~RepeatOnTheLine() override { primary->DeRegisterForAll(&count); }
     void Arm(std::function<bool(const std::string&)> matches) {
-        const RepeatRow& r = GetParam();
-        farEnd.arm({r.fault.kind, std::move(matches), 1, r.fault.arg});
+        const RepeatRow& r = std::get<0>(GetParam());
+        if (withFault) farEnd.arm({r.fault.kind, std::move(matches), 1, r.fault.arg});
     }
     // The place among the records the port handed over of the closing record of the first end
     // pair the simulator wrote at or after `fromMs`.
@@ -232,6 +276,57 @@ protected:
         return std::nullopt;
     }
 
+    // PgUp on Rx gain and F7 at once, F6, Close, each step awaited; the row's line struck.
+    void Play() {
+        const RepeatRow& r = std::get<0>(GetParam());
+        Open();
+        dlg.AdjustSelectChanged(AdjustValue::RxGain);
+        if (r.line == Struck::AdjustLine) Arm([](const std::string& l) { return l.rfind("POTGAIN", 0) == 0; });
+        dlg.KeyDown({KeyCode::PageUp});
+        // The receive record F6 will send: the record as it stands, with the new gain.
+        receiveLine = RecordLine();
+        const std::string receive = receiveLine;
+        if (r.line == Struck::KeyedRecord)
+            Arm([receive](const std::string& l) { return l.rfind("T1", 0) == 0 && l != receive; });
+        if (r.line == Struck::ReceiveRecord) Arm([receive](const std::string& l) { return l == receive; });
+        if (r.line == Struck::EndTest) Arm([](const std::string& l) { return l == "T0"; });
+        dlg.KeyDown({KeyCode::F7});
+        keyedAt = sched.nowMs();
+        ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+        sched.advance(1500);
+        ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+        dlg.KeyDown({KeyCode::F6});
+        receivedFrom = Sent().size() - 1;
+        EXPECT_EQ(Sent().back().text, receiveLine);
+        ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+        // A copy of the receive record's reply has come and gone.
+        sched.advance(1500);
+        ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
+        closing = true;
+        dlg.CloseButton();
+        ASSERT_FALSE(Sent("T0").empty());
+        endTestAt = Sent("T0").front().atMs;
+        ASSERT_TRUE(sched.advanceUntil([&] { return !dlg.loaded(); }, 3000)) << "the window closes";
+        if (closedAfter < 0) closedAfter = count.handled;
+        sched.advance(1500);
+    }
+
+    // The lines of the same keys without the fault, on a rig of its own.
+    static std::size_t LinesWithoutTheFault() {
+        struct Fresh : RepeatOnTheLine {
+            void TestBody() override {}
+        } fresh;
+        fresh.withFault = false;
+        fresh.Play();
+        return fresh.LinesBeyondPolls();
+    }
+
+    bool withFault = true;
+    std::string receiveLine;
+    std::int64_t keyedAt = 0;
+    std::size_t receivedFrom = 0;
+    std::int64_t endTestAt = 0;
+
     // The records the primary port handed over (it is registered before the panel), so the
     // moment the window went is known to the record.
     RecordCounter count;
@@ -240,40 +335,13 @@ protected:
 };
 
 // PgUp on Rx gain and F7 at once, F6, Close, each step awaited: the radio keys and balances, is
-// told to receive and ends its test with no box, after at most one resend of any line, nothing
-// keying it after the receive record, and the window goes only once the "T0"'s own end pair came.
+// told to receive and ends its test with no box, nothing keying it after the receive record, and
+// the window goes only once the "T0"'s own end pair came. On either kind of line the fault costs
+// at most one line more than the same keys without it.
 TEST_P(RepeatOnTheLine, TheKeysGoOnAsWithoutIt) {
-    const RepeatRow& r = GetParam();
-    Open();
-    dlg.AdjustSelectChanged(AdjustValue::RxGain);
-    if (r.line == Struck::AdjustLine) Arm([](const std::string& l) { return l.rfind("POTGAIN", 0) == 0; });
-    dlg.KeyDown({KeyCode::PageUp});
-    // The receive record F6 will send: the record as it stands, with the new gain.
-    const std::string receiveLine = RecordLine();
-    if (r.line == Struck::KeyedRecord)
-        Arm([receiveLine](const std::string& l) { return l.rfind("T1", 0) == 0 && l != receiveLine; });
-    if (r.line == Struck::ReceiveRecord) Arm([receiveLine](const std::string& l) { return l == receiveLine; });
-    if (r.line == Struck::EndTest) Arm([](const std::string& l) { return l == "T0"; });
-    dlg.KeyDown({KeyCode::F7});
-    const std::int64_t keyedAt = sched.nowMs();
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    sched.advance(1500);
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    dlg.KeyDown({KeyCode::F6});
-    const std::size_t receivedFrom = Sent().size() - 1;
-    EXPECT_EQ(Sent().back().text, receiveLine);
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    // A copy of the receive record's reply has come and gone.
-    sched.advance(1500);
-    ASSERT_TRUE(sched.advanceUntil([&] { return Idle(); }, 3000));
-    closing = true;
-    dlg.CloseButton();
-    ASSERT_FALSE(Sent("T0").empty());
-    const std::int64_t endTestAt = Sent("T0").front().atMs;
-    ASSERT_TRUE(sched.advanceUntil([&] { return !dlg.loaded(); }, 3000)) << "the window closes";
-    if (closedAfter < 0) closedAfter = count.handled;
-    sched.advance(1500);
-
+    const std::size_t without = LinesWithoutTheFault();
+    Play();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(farEnd.struck());
     EXPECT_THAT(BoxTexts(), ::testing::IsEmpty());
     const std::vector<Line> balance = Sent("BALANCE");
@@ -292,11 +360,15 @@ TEST_P(RepeatOnTheLine, TheKeysGoOnAsWithoutIt) {
     ASSERT_TRUE(ownEnd.has_value()) << "the simulator answered no \"T0\"";
     EXPECT_LT(*ownEnd, closedAfter) << "the window closed before the \"T0\"'s own end pair was handed over";
     EXPECT_LE(Sent("T0").size(), 2u);
+    EXPECT_LE(LinesBeyondPolls(), without + 1) << "the fault cost more than one line";
     EXPECT_EQ(sim.state().testState, SimTestState::Offline);
 }
 
-INSTANTIATE_TEST_SUITE_P(Repeats, RepeatOnTheLine, ::testing::ValuesIn(RepeatRows()),
-                         [](const ::testing::TestParamInfo<RepeatRow>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Repeats, RepeatOnTheLine,
+                         ::testing::Combine(::testing::ValuesIn(RepeatRows()), ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<RepeatRow, LineKindRow>>& i) {
+                             return OnLineName(std::get<0>(i.param).name, i);
+                         });
 
 }  // namespace
 }  // namespace k45::test

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "base/hex_text.h"
 #include "production/eng_test.h"
@@ -165,8 +166,18 @@ public:
     bool Settle(std::int64_t ms = 3000) {
         return RunUntil([&] { return Idle(); }, ms);
     }
+    // The row's line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig
+    // opens it, or a line without wire time with a modem that answers at once.
+    void OnLine(LineKind kind) {
+        if (kind == LineKind::Paced) return;
+        port->CloseCommPort();
+        cable.setLineKind(kind);
+        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
+        modem.replyDelayMs = 0;
+    }
     void Open(Panel p) {
         panel_ = p;
+        loadMs_ = sched.nowMs();
         Dlg().Load();
         Dlg().Activate();
         EXPECT_TRUE(RunUntil([&] { return Dlg().parametersTaken() && Idle(); }, 20000)) << "the panel opens";
@@ -513,6 +524,21 @@ public:
         for (const Action& a : actions_) o << a.what << " at " << a.atMs << "\n";
         return o.str();
     }
+    // The lines the host wrote but the polls, each of which goes on a tick of the panel's timer
+    // (one a tick): what a fault may add to.
+    std::size_t LinesBeyondPolls() {
+        Observe();
+        std::size_t n = 0;
+        std::map<std::int64_t, int> perTick;
+        for (const Write& w : writes_) {
+            if (w.text == "AS" && w.atMs > loadMs_ && (w.atMs - loadMs_) % TestPanelDialogue::kDiagnosticsMs == 0)
+                ++perTick[w.atMs];
+            else
+                ++n;
+        }
+        for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
+        return n;
+    }
     std::size_t ClosePos() const {
         for (const Action& a : actions_)
             if (a.what == "Close") return a.pos;
@@ -529,6 +555,7 @@ public:
     UserTestDialogue user{Links(), userView};
 
     Panel panel_ = Panel::Production;
+    std::int64_t loadMs_ = 0;
     std::optional<LineFault> fault_;
     RecordCounter counter_;
     bool closeAsked_ = false;
@@ -572,6 +599,7 @@ struct Row {
     int manner;     // in kModemManners
     int fault;      // in RowFaults()
     bool hurried;   // the next key right after the step's time-out, not after a pause
+    LineKind line = LineKind::Paced;
 };
 std::string RowText(const Row& r);
 void PrintTo(const Row& r, std::ostream* os) { *os << RowText(r); }
@@ -632,7 +660,8 @@ std::vector<Row> AllRows() {
                     if (fault && IsRepeatFault(fault->kind) &&
                         !CanStrike(fault->kind, AnswerOf(kModemManners[m], s.modemStep)))
                         continue;
-                    for (const bool hurried : {true, false}) rows.push_back({p, s, m, f, hurried});
+                    for (const bool hurried : {true, false})
+                        for (const LineKindRow& line : kLineKinds) rows.push_back({p, s, m, f, hurried, line.kind});
                 }
     }
     return rows;
@@ -642,98 +671,133 @@ std::string RowText(const Row& r) {
     const char* panel = r.panel == Panel::Production ? "Production" : r.panel == Panel::Engineer ? "Engineer" : "User";
     const char* manners[] = {"K45Responder", "TerseModem", "LenientModem"};
     return std::string(panel) + "_" + r.step.name + "_" + manners[r.manner] + "_" +
-           FaultName(RowFaults()[static_cast<std::size_t>(r.fault)]) + (r.hurried ? "_AtOnce" : "_AfterAPause");
+           FaultName(RowFaults()[static_cast<std::size_t>(r.fault)]) + (r.hurried ? "_AtOnce" : "_AfterAPause") +
+           (r.line == LineKind::Unpaced ? "_NoWireTime" : "");
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& i) { return RowText(i.param); }
 
-class PanelFaultRows : public PanelFaultRig, public ::testing::WithParamInterface<Row> {};
+// Open, the step with its fault, then F5 (F7 on the engineer panel), F6 and Close.
+class PanelFaultPlay : public PanelFaultRig {
+public:
+    void Play(const Row& r, bool withFault) {
+        OnLine(r.line);
+        modem.answerAs(kModemManners[r.manner]);
+        fault_ = withFault ? RowFaults()[static_cast<std::size_t>(r.fault)] : std::nullopt;
+        const StepRow& s = r.step;
+        if (s.step == Step::Switch) Inject(s.modemStep);
+        Open(r.panel);
+        if (s.step == Step::Balance) Dlg().TransmitModeChanged(TransmitMode::ModBalance);
+        // Random data for a second: four text lines after the value, which the K45 responder sends
+        // before it answers the next line.
+        if (s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue) {
+            Dlg().TransmitModeChanged(TransmitMode::RandomData);
+            Dlg().TxTimeChanged(1);
+        }
+        if (s.step == Step::PotGain) Dlg().AdjustSelectChanged(AdjustValue::RxGain);
+        if (s.step == Step::PotDev) Dlg().AdjustSelectChanged(AdjustValue::TxDeviation);
+        EXPECT_TRUE(Settle()) << "idle before the step";
 
-// Open, the step with its fault, then F5 (F7 on the engineer panel), F6 and Close: every word
-// and every keying command stays true to what the modem confirmed, and the panel goes on.
+        switch (s.step) {
+        case Step::ReceiveRecord:
+            Inject(s.modemStep);
+            Press(KeyCode::F6);
+            break;
+        case Step::KeyedRecord:
+        case Step::Balance:
+        case Step::PsudoLeadIn:
+        case Step::PsudoValue:
+            Inject(s.modemStep, s.after);
+            Press(KeyCode::F5);
+            break;
+        case Step::Poll: {
+            Inject(s.modemStep);
+            const std::size_t polls = WritesOf("AS").size();
+            EXPECT_TRUE(RunUntil([&] { return WritesOf("AS").size() > polls; }, 2000)) << "a poll";
+            break;
+        }
+        case Step::Clear:
+            Inject(s.modemStep);
+            Note(Action::Other, "Clear");
+            if (r.panel == Panel::User) user.ClearButton();
+            else Dlg().ClearDiagnosticsButton();
+            break;
+        case Step::PotGain:
+        case Step::PotDev:
+            Inject(s.modemStep);
+            Press(s.step == Step::PotGain ? KeyCode::PageUp : KeyCode::PageDown);
+            Press(KeyCode::F7);
+            break;
+        case Step::Channel:
+            Inject(s.modemStep);
+            Note(Action::Other, "Change Channel 8");
+            user.ChannelChangeButton();
+            break;
+        case Step::Rssi:
+            Inject(s.modemStep);
+            Note(Action::Other, "RSSI");
+            eng.RequestStatus("RSSI");
+            break;
+        case Step::Switch:
+        case Step::EndTest: break;
+        }
+        // The step's line goes (a delayed keying command a while after the key), then the next key
+        // comes right after its time-out, or after a pause in which the delayed keying commands go.
+        if (s.step != Step::Switch && s.step != Step::EndTest) {
+            const std::int64_t from = sched.nowMs();
+            EXPECT_TRUE(RunUntil([&] { return LinesOfStepSince(s.modemStep, from) > s.after; }, 3000)) << "the step's line";
+        }
+        const bool random = s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue;
+        const int keyedMs = random ? 3100 : 2600;
+        Run(r.hurried ? kResponseMs + 100 : keyedMs);
+        EXPECT_TRUE(Settle()) << "idle again after the step";
+
+        Press(r.panel == Panel::Engineer ? KeyCode::F7 : KeyCode::F5);
+        Run(keyedMs);
+        EXPECT_TRUE(Settle()) << "idle after the key";
+        Press(KeyCode::F6);
+        EXPECT_TRUE(Settle()) << "idle after F6";
+        Run(1600);  // a poll
+        if (s.step == Step::EndTest) Inject(s.modemStep);
+        Close();
+        EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 5000)) << "the window closes";
+        Run(2000);
+    }
+};
+
+class PanelFaultRows : public PanelFaultPlay, public ::testing::WithParamInterface<Row> {
+protected:
+    // The lines of the same row without its fault, on a rig of its own (once for the rows that
+    // differ only in their fault).
+    static std::size_t LinesWithoutTheFault(Row r) {
+        r.fault = 0;
+        static std::map<std::string, std::size_t> known;
+        const auto found = known.find(RowText(r));
+        if (found != known.end()) return found->second;
+        struct Fresh : PanelFaultPlay {
+            void TestBody() override {}
+        } fresh;
+        fresh.Play(r, false);
+        return known[RowText(r)] = fresh.LinesBeyondPolls();
+    }
+};
+
+// Every word and every keying command stays true to what the modem confirmed, and the panel goes
+// on; on either kind of line the fault costs at most one line more than the row without it. A
+// record given up is unkeyed: that unkey is the panel's answer to the fault, the one line more is
+// what goes again.
 TEST_P(PanelFaultRows, SaysNoMoreThanTheModemConfirmedAndGoesOn) {
     const Row& r = GetParam();
-    modem.answerAs(kModemManners[r.manner]);
-    fault_ = RowFaults()[static_cast<std::size_t>(r.fault)];
-    const StepRow& s = r.step;
-    if (s.step == Step::Switch) Inject(s.modemStep);
-    Open(r.panel);
-    if (s.step == Step::Balance) Dlg().TransmitModeChanged(TransmitMode::ModBalance);
-    // Random data for a second: four text lines after the value, which the K45 responder sends
-    // before it answers the next line.
-    if (s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue) {
-        Dlg().TransmitModeChanged(TransmitMode::RandomData);
-        Dlg().TxTimeChanged(1);
-    }
-    if (s.step == Step::PotGain) Dlg().AdjustSelectChanged(AdjustValue::RxGain);
-    if (s.step == Step::PotDev) Dlg().AdjustSelectChanged(AdjustValue::TxDeviation);
-    EXPECT_TRUE(Settle()) << "idle before the step";
-
-    switch (s.step) {
-    case Step::ReceiveRecord:
-        Inject(s.modemStep);
-        Press(KeyCode::F6);
-        break;
-    case Step::KeyedRecord:
-    case Step::Balance:
-    case Step::PsudoLeadIn:
-    case Step::PsudoValue:
-        Inject(s.modemStep, s.after);
-        Press(KeyCode::F5);
-        break;
-    case Step::Poll: {
-        Inject(s.modemStep);
-        const std::size_t polls = WritesOf("AS").size();
-        EXPECT_TRUE(RunUntil([&] { return WritesOf("AS").size() > polls; }, 2000)) << "a poll";
-        break;
-    }
-    case Step::Clear:
-        Inject(s.modemStep);
-        Note(Action::Other, "Clear");
-        if (r.panel == Panel::User) user.ClearButton();
-        else Dlg().ClearDiagnosticsButton();
-        break;
-    case Step::PotGain:
-    case Step::PotDev:
-        Inject(s.modemStep);
-        Press(s.step == Step::PotGain ? KeyCode::PageUp : KeyCode::PageDown);
-        Press(KeyCode::F7);
-        break;
-    case Step::Channel:
-        Inject(s.modemStep);
-        Note(Action::Other, "Change Channel 8");
-        user.ChannelChangeButton();
-        break;
-    case Step::Rssi:
-        Inject(s.modemStep);
-        Note(Action::Other, "RSSI");
-        eng.RequestStatus("RSSI");
-        break;
-    case Step::Switch:
-    case Step::EndTest: break;
-    }
-    // The step's line goes (a delayed keying command a while after the key), then the next key
-    // comes right after its time-out, or after a pause in which the delayed keying commands go.
-    if (s.step != Step::Switch && s.step != Step::EndTest) {
-        const std::int64_t from = sched.nowMs();
-        EXPECT_TRUE(RunUntil([&] { return LinesOfStepSince(s.modemStep, from) > s.after; }, 3000)) << "the step's line";
-    }
-    const bool random = s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue;
-    const int keyedMs = random ? 3100 : 2600;
-    Run(r.hurried ? kResponseMs + 100 : keyedMs);
-    EXPECT_TRUE(Settle()) << "idle again after the step";
-
-    Press(r.panel == Panel::Engineer ? KeyCode::F7 : KeyCode::F5);
-    Run(keyedMs);
-    EXPECT_TRUE(Settle()) << "idle after the key";
-    Press(KeyCode::F6);
-    EXPECT_TRUE(Settle()) << "idle after F6";
-    Run(1600);  // a poll
-    if (s.step == Step::EndTest) Inject(s.modemStep);
-    Close();
-    EXPECT_TRUE(RunUntil([&] { return !Dlg().loaded(); }, 5000)) << "the window closes";
-    Run(2000);
+    const bool faulted = RowFaults()[static_cast<std::size_t>(r.fault)].has_value();
+    const std::size_t without = faulted ? LinesWithoutTheFault(r) : 0;
+    Play(r, true);
     CheckWire();
+    if (faulted) {
+        const auto givenUp = static_cast<std::size_t>(std::count_if(
+            told_.begin(), told_.end(), [](const Told& t) { return StartsWith(t.text, "Modem not responding!"); }));
+        EXPECT_LE(LinesBeyondPolls(), without + givenUp + 1) << "the fault cost more than one line\n"
+                                                             << WireText(Fates());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelFaultRows, ::testing::ValuesIn(AllRows()), RowName);
@@ -750,6 +814,12 @@ std::vector<std::string> RadioBoxes(const std::vector<std::string>& texts) {
     return r;
 }
 
+// A case's name, and on the line without wire time a word more.
+template <class Case>
+std::string OnLineName(const std::string& name, const ::testing::TestParamInfo<std::tuple<Case, LineKindRow>>& i) {
+    return name + (std::get<1>(i.param).kind == LineKind::Unpaced ? "NoWireTime" : "");
+}
+
 // ---- commands the modem never answers: "POTGAIN" and "POTDEV" (the K45 responder, and a far
 // end that answers only with a bare acknowledgement and leaves "BALANCE" unanswered too). F7
 // within a fifth of a second after the adjust key keys the radio, its record is acknowledged,
@@ -762,10 +832,13 @@ struct PotCase {
     const char* pot;
     friend void PrintTo(const PotCase& c, std::ostream* os) { *os << c.name; }
 };
-class UnansweredPots : public PanelFaultRig, public ::testing::WithParamInterface<PotCase> {};
+class UnansweredPots : public PanelFaultRig, public ::testing::WithParamInterface<std::tuple<PotCase, LineKindRow>> {
+protected:
+    UnansweredPots() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
-    const PotCase& c = GetParam();
+    const PotCase& c = std::get<0>(GetParam());
     modem.answerAs(*c.manner);
     Open(Panel::Engineer);
     Dlg().AdjustSelectChanged(c.select);
@@ -797,13 +870,17 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, UnansweredPots,
-    ::testing::Values(
-        PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-        PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
-        PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-        PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
-                "POTDEV"}),
-    [](const auto& i) { return std::string(i.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+            PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
+            PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
+            PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
+                    "POTDEV"}),
+        ::testing::ValuesIn(kLineKinds)),
+    [](const ::testing::TestParamInfo<std::tuple<PotCase, LineKindRow>>& i) {
+        return OnLineName(std::get<0>(i.param).name, i);
+    });
 
 // ---- from a bench: on the engineer panel against a modem that answers with bare
 // acknowledgements and leaves "POTGAIN" unanswered, PgUp on Rx gain and F7 in the same moment.
@@ -902,15 +979,16 @@ struct ShiftCase {
     std::function<void(PanelFaultRig&)> step;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
-class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<ShiftCase> {
+class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
 public:
-    void Step() { GetParam().step(*this); }
+    OneLostOrGarbled() { OnLine(std::get<1>(GetParam()).kind); }
+    void Step() { std::get<0>(GetParam()).step(*this); }
     void Clear() { user.ClearButton(); }
     void ChangeChannel8() { user.ChannelChangeButton(); }
 };
 
 TEST_P(OneLostOrGarbled, TheNextKeyedRecordIsAcknowledged) {
-    const ShiftCase& c = GetParam();
+    const ShiftCase& c = std::get<0>(GetParam());
     modem.answerAs(*c.manner);
     Open(c.panel);
     ASSERT_TRUE(Settle());
@@ -942,6 +1020,7 @@ void AfterTheTimeOut(PanelFaultRig& b) { b.Run(kResponseMs + 10); }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, OneLostOrGarbled,
+    ::testing::Combine(
     ::testing::Values(
         // The modem missed the first copy; the resend was answered.
         ShiftCase{"UserClearFirstCopyLost", Panel::User, &kLenientModem, {{ModemFault::LineLost, ModemStep::Clear}},
@@ -995,15 +1074,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
                       AfterTheTimeOut(b);
                   }}),
-    [](const auto& i) { return std::string(i.param.name); });
+        ::testing::ValuesIn(kLineKinds)),
+    [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
+        return OnLineName(std::get<0>(i.param).name, i);
+    });
 
 // ---- a status record at another address than 0 between a poll's end record and its
 // acknowledgement closes nothing: the panel is idle as the acknowledgement arrives, and an F5
 // then keys the radio with its transmit mode's command.
-class StrayStatusInAPoll : public PanelFaultRig, public ::testing::WithParamInterface<TransmitMode> {};
+class StrayStatusInAPoll : public PanelFaultRig,
+                           public ::testing::WithParamInterface<std::tuple<TransmitMode, LineKindRow>> {
+protected:
+    StrayStatusInAPoll() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMode) {
-    const TransmitMode mode = GetParam();
+    const TransmitMode mode = std::get<0>(GetParam());
     modem.answerAs(kLenientModem);
     Open(Panel::Production);
     Dlg().TransmitModeChanged(mode);
@@ -1040,8 +1126,11 @@ TEST_P(StrayStatusInAPoll, ThePanelIsIdleAtTheAcknowledgementAndF5KeysWithItsMod
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StrayStatusInAPoll,
-                         ::testing::Values(TransmitMode::RandomData, TransmitMode::ModBalance), [](const auto& i) {
-                             return std::string(i.param == TransmitMode::RandomData ? "RandomData" : "ModBalance");
+                         ::testing::Combine(::testing::Values(TransmitMode::RandomData, TransmitMode::ModBalance),
+                                            ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<TransmitMode, LineKindRow>>& i) {
+                             return OnLineName(
+                                 std::get<0>(i.param) == TransmitMode::RandomData ? "RandomData" : "ModBalance", i);
                          });
 
 // ---- every way of leaving the keyed step within the second after F5 in Mod Balance or Random

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -288,6 +289,19 @@ void ReadingsFromTheirOwnAnswer(const Wire& wire, const std::vector<Reading>& re
     }
 }
 
+// A poll of the diagnostics timer: "AS", or "AT" but the sample of a power point ("AR", its
+// receive record, the sample), on a tick of the timer from the window's load.
+bool IsPoll(const std::vector<HostWrite>& all, std::size_t i, std::int64_t loadMs) {
+    const auto text = [&](std::size_t k) { return all[k].bytes.substr(0, all[k].bytes.find('\r')); };
+    const std::string l = text(i);
+    if (l != "AS" && l != "AT") return false;
+    if (all[i].atMs <= loadMs || (all[i].atMs - loadMs) % TuneDialogue::kDiagnosticsMs != 0) return false;
+    if (l == "AS") return true;
+    std::size_t k = i;
+    while (k > 0 && text(k - 1).rfind("T1", 0) == 0) --k;
+    return k == i || k == 0 || text(k - 1) != "AR";
+}
+
 // ---- the rig
 
 class TuneFaults : public TuneGiveUp {
@@ -306,6 +320,16 @@ protected:
         if (dlg.loaded()) dlg.Unload();
         port->DeRegisterForAll(&counter);
         ctx.state.dialogs = &dialogs;
+    }
+
+    // The line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig opens
+    // it, or a line without wire time with a modem that answers at once.
+    void OnLine(LineKind kind) {
+        if (kind == LineKind::Paced) return;
+        port->CloseCommPort();
+        cable.setLineKind(kind);
+        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
+        modem.replyDelayMs = 0;
     }
 
     // The fault on the `after`-th next line of `step` (from 0).
@@ -547,26 +571,101 @@ std::vector<RowFault> RowFaults() {
     return r;
 }
 
-using FaultRow = std::tuple<ModemManner, RowFault, AskedStep>;
+using FaultRow = std::tuple<ModemManner, RowFault, AskedStep, LineKindRow>;
 
-// Every manner, fault and step, but a repeat that cannot strike the step's line in that manner.
+// Every manner, fault and step, but a repeat that cannot strike the step's line in that manner;
+// on a cable at 9600 baud with the modem answering 5 ms after a line, and on a line without wire
+// time with a modem that answers at once.
 std::vector<FaultRow> Rows() {
     std::vector<FaultRow> rows;
     for (const ModemManner& m : kModemManners)
         for (const RowFault& f : RowFaults())
             for (const AskedStep& s : kAskedSteps)
                 if (f.none || !IsRepeatFault(f.fault.kind) || CanStrike(f.fault.kind, AnswerOf(m, s.line)))
-                    rows.emplace_back(m, f, s);
+                    for (const LineKindRow& line : kLineKinds) rows.emplace_back(m, f, s, line);
     return rows;
 }
 
 class TuneFaultRow : public TuneFaults, public ::testing::WithParamInterface<FaultRow> {
 protected:
+    TuneFaultRow() { OnLine(std::get<3>(GetParam()).kind); }
+
     // The row's fault on the `after`-th next line of `step`.
     void Inject(ModemStep step, int after) {
         const RowFault& f = std::get<1>(GetParam());
-        if (!f.none) TuneFaults::Inject(f.fault.kind, f.fault.arg, step, after);
+        if (!f.none && withFault) TuneFaults::Inject(f.fault.kind, f.fault.arg, step, after);
     }
+
+    // The operator again, because the window gave the step up: not counted against the fault.
+    void Again(const std::function<void()>& steps) {
+        const std::size_t before = hostWrites().size();
+        steps();
+        linesAgain += hostWrites().size() - before;
+    }
+
+    // The lines the host wrote but the polls ("AS", "AT" but a power point's sample), each of
+    // which goes on a tick of the diagnostics timer (one a tick), and but what the operator did
+    // again.
+    std::size_t LinesBeyondPolls() {
+        std::size_t n = 0;
+        std::map<std::int64_t, int> perTick;
+        const std::vector<HostWrite> all = hostWrites();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (IsPoll(all, i, loadMs)) ++perTick[all[i].atMs];
+            else ++n;
+        }
+        for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
+        return n - linesAgain;
+    }
+
+    // The row's step, its fault, then Close.
+    void Play() {
+        const auto& [manner, fault, step, line] = GetParam();
+        modem.answerAs(manner);
+        switch (step.asked) {
+        case Asked::TcxoKeyedRecord: TcxoKeyed(); break;
+        case Asked::ModBalanceKeyed: ModBalance(ModemStep::Tune, 0); break;
+        case Asked::ModBalanceBalance: ModBalance(ModemStep::Balance, 0); break;
+        case Asked::ModBalanceEnd: ModBalance(ModemStep::Tune, 1); break;
+        case Asked::PowerPointClear: PowerPoint(ModemStep::Clear); break;
+        case Asked::PowerPointUnkey: PowerPoint(ModemStep::Tune); break;
+        case Asked::PowerPointSample: PowerPoint(ModemStep::Sample); break;
+        case Asked::PowerVerifyClear: PowerVerify(ModemStep::Clear); break;
+        case Asked::PowerVerifyUnkey: PowerVerify(ModemStep::Tune); break;
+        case Asked::RssiSample: RssiLevel(); break;
+        case Asked::TcxoUnkey: TcxoUnkey(); break;
+        case Asked::EndTest:
+            Tick({TuneTest::Tcxo});
+            StartTest(TuneTest::Tcxo);
+            Act(Does::Keys, [&] { dlg.OK(); });
+            Watch(1000);
+            ASSERT_EQ(dlg.work().currentStep, TuneStep::TcxoKeyed);
+            Inject(ModemStep::EndTest, 0);
+            break;
+        }
+        if (HasFatalFailure()) return;
+        if (dlg.loaded()) CloseWindow();
+        Watch(1500);  // late answers arrive
+    }
+
+    // The lines of the same row without its fault, on a rig of its own (once for the rows that
+    // differ only in their fault).
+    static std::size_t LinesWithoutTheFault() {
+        const auto& [manner, fault, step, line] = GetParam();
+        const std::string key = std::string(manner.name) + "/" + step.name + "/" + line.name;
+        static std::map<std::string, std::size_t> known;
+        const auto found = known.find(key);
+        if (found != known.end()) return found->second;
+        struct Fresh : TuneFaultRow {
+            void TestBody() override {}
+        } fresh;
+        fresh.withFault = false;
+        fresh.Play();
+        return known[key] = fresh.LinesBeyondPolls();
+    }
+
+    bool withFault = true;
+    std::size_t linesAgain = 0;
 
     // TCXO Adjust keyed (its record faulted), then done.
     void TcxoKeyed() {
@@ -577,8 +676,10 @@ protected:
         Watch(3000);
         if (dlg.work().currentStep == TuneStep::TcxoReady) {
             // Given up and unkeyed: keyed again.
-            Act(Does::Keys, [&] { dlg.OK(); });
-            Watch(1500);
+            Again([&] {
+                Act(Does::Keys, [&] { dlg.OK(); });
+                Watch(1500);
+            });
         }
         ASSERT_EQ(dlg.work().currentStep, TuneStep::TcxoKeyed);
         ASSERT_TRUE(LastTuneRecordKeys());
@@ -636,10 +737,12 @@ protected:
         if (dlg.work().calPointIndex == 0) {
             // Given up: keyed and measured again.
             ASSERT_EQ(dlg.work().currentStep, TuneStep::PowerCalReady);
-            Act(Does::Keys, [&] { dlg.OK(); });
-            Watch(1000);
-            Act(Does::Keys, [&] { dlg.OK(); });
-            Watch(4000);
+            Again([&] {
+                Act(Does::Keys, [&] { dlg.OK(); });
+                Watch(1000);
+                Act(Does::Keys, [&] { dlg.OK(); });
+                Watch(4000);
+            });
         }
         EXPECT_EQ(dlg.work().calPointIndex, 1);
         EXPECT_EQ(dlg.work().currentStep, TuneStep::PowerCalKeyed);
@@ -677,46 +780,41 @@ protected:
     }
 };
 
+// On either kind of line, nothing is told, keyed or stored beyond what the modem confirmed, and
+// the fault costs at most one line more than the row without it. A command given up is unkeyed:
+// that unkey is the window's answer to the fault, the one line more is what goes again.
 TEST_P(TuneFaultRow, NothingIsToldKeyedOrStoredBeyondWhatTheModemConfirmed) {
-    const auto& [manner, fault, step] = GetParam();
-    modem.answerAs(manner);
-    switch (step.asked) {
-    case Asked::TcxoKeyedRecord: TcxoKeyed(); break;
-    case Asked::ModBalanceKeyed: ModBalance(ModemStep::Tune, 0); break;
-    case Asked::ModBalanceBalance: ModBalance(ModemStep::Balance, 0); break;
-    case Asked::ModBalanceEnd: ModBalance(ModemStep::Tune, 1); break;
-    case Asked::PowerPointClear: PowerPoint(ModemStep::Clear); break;
-    case Asked::PowerPointUnkey: PowerPoint(ModemStep::Tune); break;
-    case Asked::PowerPointSample: PowerPoint(ModemStep::Sample); break;
-    case Asked::PowerVerifyClear: PowerVerify(ModemStep::Clear); break;
-    case Asked::PowerVerifyUnkey: PowerVerify(ModemStep::Tune); break;
-    case Asked::RssiSample: RssiLevel(); break;
-    case Asked::TcxoUnkey: TcxoUnkey(); break;
-    case Asked::EndTest:
-        Tick({TuneTest::Tcxo});
-        StartTest(TuneTest::Tcxo);
-        Act(Does::Keys, [&] { dlg.OK(); });
-        Watch(1000);
-        ASSERT_EQ(dlg.work().currentStep, TuneStep::TcxoKeyed);
-        Inject(ModemStep::EndTest, 0);
-        break;
-    }
+    const bool faulted = !std::get<1>(GetParam()).none;
+    const std::size_t without = faulted ? LinesWithoutTheFault() : 0;
+    Play();
     if (HasFatalFailure()) return;
-    if (dlg.loaded()) CloseWindow();
     EXPECT_FALSE(RadioMayTransmit());
     EXPECT_LE(Messages(), 1) << "one fault, at most one message";
     CheckTheWire();
     EXPECT_EQ(modem.unmetFaults(), 0) << "the fault met no line";
+    if (faulted) {
+        const auto givenUp = static_cast<std::size_t>(std::count_if(
+            stamped.boxes.begin(), stamped.boxes.end(), [](const ShownBox& b) { return SaysNoResponse(b.text); }));
+        EXPECT_LE(LinesBeyondPolls(), without + givenUp + 1) << "the fault cost more than one line\n"
+                                                             << Dump(ReadWire());
+    }
 }
 
 std::string RowName(const ::testing::TestParamInfo<FaultRow>& info) {
-    const auto& [manner, fault, step] = info.param;
-    return CamelCase(std::string(manner.name) + " " + (fault.none ? "no fault" : fault.fault.name) + " " + step.name);
+    const auto& [manner, fault, step, line] = info.param;
+    return CamelCase(std::string(manner.name) + " " + (fault.none ? "no fault" : fault.fault.name) + " " + step.name +
+                     (line.kind == LineKind::Unpaced ? " no wire time" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Manners, TuneFaultRow, ::testing::ValuesIn(Rows()), RowName);
 
-// ---- the faults a reader out of step made in Tune Radio
+// ---- the faults a reader out of step made in Tune Radio, on both kinds of line
+
+// A case's name, and on the line without wire time a word more.
+template <class Case>
+std::string OnLineName(const std::string& name, const ::testing::TestParamInfo<std::tuple<Case, LineKindRow>>& i) {
+    return name + (std::get<1>(i.param).kind == LineKind::Unpaced ? "NoWireTime" : "");
+}
 
 // A keyed tune record is not resent: at its time-out the window gives it up and sends "T0".
 // The record's acknowledgement coming 30 to 400 ms after that time-out is not the unkey's:
@@ -730,12 +828,17 @@ struct LateKeyedAck {
             << (l.unkeyAnswered ? "answered" : "never answered");
     }
 };
-class TuneLateKeyedAck : public TuneFaults, public ::testing::WithParamInterface<LateKeyedAck> {};
+class TuneLateKeyedAck : public TuneFaults,
+                         public ::testing::WithParamInterface<std::tuple<LateKeyedAck, LineKindRow>> {
+protected:
+    TuneLateKeyedAck() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(TuneLateKeyedAck, DoesNotConfirmTheUnkey) {
-    const auto [afterTimeOutMs, unkeyAnswered] = GetParam();
-    // On time, the record's acknowledgement is whole at the host 71 ms after it left.
-    constexpr int kOnTimeMs = 71;
+    const auto [afterTimeOutMs, unkeyAnswered] = std::get<0>(GetParam());
+    // On time, the record's acknowledgement is whole at the host 71 ms after it left at 9600 baud,
+    // at once on a line without wire time.
+    const int kOnTimeMs = std::get<1>(GetParam()).kind == LineKind::Paced ? 71 : 0;
     Tick({TuneTest::Tcxo});
     StartTest(TuneTest::Tcxo);
     Inject(ModemFault::Late, afterTimeOutMs + kResponseMs - kOnTimeMs, ModemStep::Tune, 0);
@@ -763,12 +866,16 @@ TEST_P(TuneLateKeyedAck, DoesNotConfirmTheUnkey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterTheTimeOut, TuneLateKeyedAck,
-                         ::testing::Values(LateKeyedAck{30, true}, LateKeyedAck{120, true}, LateKeyedAck{250, true},
-                                           LateKeyedAck{400, true}, LateKeyedAck{30, false}, LateKeyedAck{120, false},
-                                           LateKeyedAck{250, false}, LateKeyedAck{400, false}),
-                         [](const ::testing::TestParamInfo<LateKeyedAck>& i) {
-                             return std::to_string(i.param.afterTimeOutMs) + "ms" +
-                                    (i.param.unkeyAnswered ? "UnkeyAnswered" : "UnkeyNeverAnswered");
+                         ::testing::Combine(::testing::Values(LateKeyedAck{30, true}, LateKeyedAck{120, true},
+                                                              LateKeyedAck{250, true}, LateKeyedAck{400, true},
+                                                              LateKeyedAck{30, false}, LateKeyedAck{120, false},
+                                                              LateKeyedAck{250, false}, LateKeyedAck{400, false}),
+                                            ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<LateKeyedAck, LineKindRow>>& i) {
+                             const LateKeyedAck& l = std::get<0>(i.param);
+                             return OnLineName(std::to_string(l.afterTimeOutMs) + "ms" +
+                                                   (l.unkeyAnswered ? "UnkeyAnswered" : "UnkeyNeverAnswered"),
+                                               i);
                          });
 
 // One line or reply lost or garbled leaves nothing over for the next line: the keyed record
@@ -784,10 +891,13 @@ struct ShiftCase {
     ModemManner manner;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
-class TuneOneShift : public TuneFaults, public ::testing::WithParamInterface<ShiftCase> {};
+class TuneOneShift : public TuneFaults, public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
+protected:
+    TuneOneShift() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(TuneOneShift, TheNextKeyedRecordIsTakenWithItsAcknowledgement) {
-    const ShiftCase& c = GetParam();
+    const ShiftCase& c = std::get<0>(GetParam());
     modem.answerAs(c.manner);
     Tick({TuneTest::Tcxo});
     StartTest(TuneTest::Tcxo);
@@ -795,7 +905,8 @@ TEST_P(TuneOneShift, TheNextKeyedRecordIsTakenWithItsAcknowledgement) {
     if (c.shift == Shift::PollEndGarbled) {
         Inject(ModemFault::GarbleEnd, 0, ModemStep::Diagnostics, 0);
         Inject(ModemFault::GarbleAck, 0, ModemStep::Diagnostics, 0);
-        ASSERT_TRUE(WatchUntil([&] { return dlg.dialogState() == TuneDialogState::AwaitingDiagnostics; }, 2000));
+        // The poll went (a modem that answers at once has answered it in the same moment).
+        ASSERT_TRUE(WatchUntil([&] { return !hostWrites("AS").empty(); }, 2000));
     } else {
         Act(Does::Keys, [&] { dlg.OK(); });
         Watch(500);
@@ -822,10 +933,16 @@ TEST_P(TuneOneShift, TheNextKeyedRecordIsTakenWithItsAcknowledgement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneOneShift,
-                         ::testing::Values(ShiftCase{"ReceiveCopyLost", Shift::ReceiveCopyLost, kK45Responder},
-                                           ShiftCase{"BareAckGarbled", Shift::BareAckGarbled, kTerseModem},
-                                           ShiftCase{"PollEndGarbled", Shift::PollEndGarbled, kK45Responder}),
-                         [](const ::testing::TestParamInfo<ShiftCase>& i) { return std::string(i.param.name); });
+                         ::testing::Combine(::testing::Values(ShiftCase{"ReceiveCopyLost", Shift::ReceiveCopyLost,
+                                                                        kK45Responder},
+                                                              ShiftCase{"BareAckGarbled", Shift::BareAckGarbled,
+                                                                        kTerseModem},
+                                                              ShiftCase{"PollEndGarbled", Shift::PollEndGarbled,
+                                                                        kK45Responder}),
+                                            ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
+                             return OnLineName(std::get<0>(i.param).name, i);
+                         });
 
 // Next or Prev within the half second after OK started a Mod Balance transmission: the
 // "BALANCE3C" that was due does not go, and nothing keys the radio after it was left. Nor does
@@ -881,10 +998,13 @@ INSTANTIATE_TEST_SUITE_P(WithinHalfASecond, TuneLeavesModBalance,
 
 // A sample's answer more than 1.5 s late comes after the next poll's "AT" went: it is not that
 // poll's reading. Every read of the level comes from its own request's answer.
-class TuneLateSample : public TuneFaults, public ::testing::WithParamInterface<int> {};
+class TuneLateSample : public TuneFaults, public ::testing::WithParamInterface<std::tuple<int, LineKindRow>> {
+protected:
+    TuneLateSample() { OnLine(std::get<1>(GetParam()).kind); }
+};
 
 TEST_P(TuneLateSample, IsNotTheNextRequestsReading) {
-    const int lateMs = GetParam();
+    const int lateMs = std::get<0>(GetParam());
     Tick({TuneTest::RssiCal, TuneTest::RssiVerify});
     StartTest(TuneTest::RssiCal);
     const int lateValue = modem.samples.front()[7];
@@ -903,8 +1023,11 @@ TEST_P(TuneLateSample, IsNotTheNextRequestsReading) {
     CheckTheWire();
 }
 
-INSTANTIATE_TEST_SUITE_P(MoreThanAPollLate, TuneLateSample, ::testing::Values(1600, 1750),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(MoreThanAPollLate, TuneLateSample,
+                         ::testing::Combine(::testing::Values(1600, 1750), ::testing::ValuesIn(kLineKinds)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, LineKindRow>>& i) {
+                             return OnLineName(std::to_string(std::get<0>(i.param)) + "ms", i);
+                         });
 
 }  // namespace
 }  // namespace k45::test

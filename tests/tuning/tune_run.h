@@ -167,9 +167,12 @@ protected:
 
 class TuneGiveUp : public TuneRun {
 protected:
+    // When StartTest loaded the window: the diagnostics timer ticks from then.
+    std::int64_t loadMs = 0;
     // The window on the first step of `test` at its start point, the test points of the radio
     // filled in.
     void StartTest(TuneTest test) {
+        loadMs = sched.nowMs();
         Open();
         StageTest(dlg, st().testDefaults, range, test);
         Settle();
