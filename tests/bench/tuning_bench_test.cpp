@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "bench/bench_session.h"
 #include "frame/ui/mdi_main.h"
@@ -143,6 +145,16 @@ protected:
         }
     }
 
+    // The lines of a write of the whole memory, each once besides `others`: every block with what
+    // the modem holds there now, and the end record.
+    std::map<std::string, int> WholeWrite(std::map<std::string, int> others) {
+        ParameterImage image{};
+        com1().withModem([&](SimulatedModem& m) { image = m.image; });
+        for (const std::string& block : ProgramLines(image, kParameterImageBytes - 1)) ++others[block];
+        ++others["S9030000FC"];
+        return others;
+    }
+
     std::size_t seen_ = 0;  // modem lines already looked at
 };
 
@@ -180,9 +192,19 @@ TEST_F(TuningOnTheBench, APowerOutRunWritesTheTrimmedValuesToTheModem) {
         WaitLine(com1(), "DE", saved);
         WaitLine(com1(), "S9", saved, 60000);
         WaitFor("the read/write window to close", [this] { return !Shown("formParmsRdWr"); });
-        std::size_t records = 0;
-        for (const auto& l : com1().lines()) records += l.rfind("S1", 0) == 0;
-        EXPECT_GT(records, 0u);
+        Settled();
+        // Behind the write, the radio is set to receive once; the write reads the modem's memory
+        // to merge into and writes it whole.
+        std::map<std::string, int> sent = LineCounts(com1().lines(), saved);
+        int receive = 0;
+        std::erase_if(sent, [&receive](const auto& line) {
+            if (line.first.rfind("T1", 0) != 0) return false;
+            EXPECT_FALSE(KeysTransmitter(line.first)) << line.first;
+            receive += line.second;
+            return true;
+        });
+        EXPECT_EQ(receive, 1);
+        EXPECT_EQ(sent, WholeWrite({{"?", 1}, {"DE", 1}}));
         const ModemParameters after = UnitIn(com1());
         for (std::size_t p = 0; p < 3; ++p) EXPECT_EQ(after.powerAdj[p], expected[p]) << "point " << p;
         EXPECT_EQ(after.serialNumber, 123456u);
@@ -338,6 +360,31 @@ TEST_F(TuningOnTheBench, HandsOverToTheDacValuesWindowInFront) {
         }, 10000);
         Keys("Escape");
         WaitFor("Escape to close the DAC values window", [this] { return !Shown("formDacVals"); }, 10000);
+    });
+}
+
+// Start, and Yes to the defaults, against a modem that answers each line at once: the write of
+// the defaults sends every block once, redirects channel 0 once and ends once, and the tuning
+// goes on from the parameters read back.
+TEST_F(TuningOnTheBench, StartsWriteOfTheDefaultsSendsEachLineOnceToAModemThatAnswersAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::PowerOut}));
+    com1().answerAfter(0);
+    Run([&] {
+        Keys("alt+p r");
+        WaitFor("the Tune Radio window", [this] { return ActiveChild() == "formTune"; });
+        const std::size_t before = com1().lines().size();
+        ClickTune(&formTune::buttonStart);
+        EXPECT_NE(WaitBox().find("Do you want to Over-Write Program Parameters"), std::string::npos);
+        AnswerBox("&Yes");
+        // The bench unit's radio range is not the one the window selects.
+        EXPECT_NE(WaitBox().find("Do you want to Proceed?"), std::string::npos);
+        AnswerBox("OK");
+        WaitFor("Tune Radio to go on to the Tx intro and the DAC values window", [this] {
+            return Tune()->labelTestTitle->text() == "Transmitter Tuning." && Shown("formDacVals");
+        }, 60000);
+        // The write asks the version and reads the memory it merges into, and the reader that
+        // follows does the same.
+        EXPECT_EQ(LineCounts(com1().lines(), before), WholeWrite({{"?", 2}, {"DE", 2}, {"CHANNEL00", 1}}));
     });
 }
 
