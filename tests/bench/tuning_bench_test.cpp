@@ -3,15 +3,20 @@
 // the tuned values reach the modem's memory.
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "bench/bench_session.h"
 #include "frame/ui/mdi_main.h"
@@ -27,8 +32,9 @@ namespace {
 
 class TuningOnTheBench : public BenchTest {
 protected:
-    // A production bench; the settings tick only the tests named (the window's saved selection).
-    void PrepareProduction(std::initializer_list<TuneTest> ticked) {
+    // A production bench; the settings tick only the tests named (the window's saved selection)
+    // and give Mod Balance its Tx time (0: the window's own).
+    void PrepareProduction(std::initializer_list<TuneTest> ticked, int modBalanceSeconds = 0) {
         ASSERT_NO_FATAL_FAILURE(Prepare({.engineering = true, .words = {"/ProductionTest"}}));
         ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit"));
         std::string section = "[Tune Test Window]\r\n";
@@ -36,6 +42,7 @@ protected:
             const bool on = std::find(ticked.begin(), ticked.end(), TestAt(t)) != ticked.end();
             section += "Test_" + std::string(t < 10 ? "0" : "") + std::to_string(t) + "=" + (on ? "1" : "0") + "\r\n";
         }
+        if (modBalanceSeconds > 0) section += "Mod Balance Tx Time=" + std::to_string(modBalanceSeconds) + "\r\n";
         for (const char* file : {"K45MR.ini", "config/K45MR.ini"}) std::ofstream(HomeFile(file), std::ios::app) << section;
     }
 
@@ -385,6 +392,62 @@ TEST_F(TuningOnTheBench, StartsWriteOfTheDefaultsSendsEachLineOnceToAModemThatAn
         // The write asks the version and reads the memory it merges into, and the reader that
         // follows does the same.
         EXPECT_EQ(LineCounts(com1().lines(), before), WholeWrite({{"?", 2}, {"DE", 2}, {"CHANNEL00", 1}}));
+    });
+}
+
+// Mod Balance keys the radio for its Tx time (1 s here) and then sets it to receive: 1.6 s after
+// OK, whichever window is in front. The operator brings a terminal to the front as soon as the
+// square wave starts; the modem still gets the unkeyed tune record in time, and once.
+TEST_F(TuningOnTheBench, ModBalanceUnkeysAtTheEndOfItsTxTimeBehindAnotherWindow) {
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::ModBalance}, 1));
+    Run([&] {
+        ToTheTxIntro();
+        ClickTune(&formTune::buttonOK);
+        WaitFor("the Mod Balance screen", [this] { return StepShown() == TuneStep::ModBalanceReady; });
+        Settled();
+        const std::size_t from = com1().lines().size();
+        ClickTune(&formTune::buttonOK);
+        const std::size_t keyed = WaitLine(com1(), "T1", from);
+        EXPECT_TRUE(KeysTransmitter(com1().lines()[keyed])) << com1().lines()[keyed];
+        const std::size_t balance = WaitLine(com1(), "BALANCE", keyed);
+        EXPECT_EQ(com1().lines()[balance], "BALANCE01");
+
+        const std::string terminal = "Primary ASCII Terminal";
+        Keys("alt+u a p");
+        WaitFor(
+            terminal + " in front",
+            [&] {
+                QMdiSubWindow* sub = MainWindow()->mdiArea()->activeSubWindow();
+                return sub && sub->widget() && sub->widget()->windowTitle().toStdString() == terminal;
+            },
+            10000);
+
+        // The far end's own clock tells when each line came.
+        auto unkeyed = [this, keyed]() -> std::optional<ReceivedLine> {
+            std::optional<ReceivedLine> found;
+            com1().withModem([&](SimulatedModem& m) {
+                for (std::size_t i = keyed + 1; i < m.received.size() && !found; ++i)
+                    if (m.received[i].text.rfind("T1", 0) == 0 && !KeysTransmitter(m.received[i].text))
+                        found = m.received[i];
+            });
+            return found;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(4000));
+        while (!unkeyed() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::optional<ReceivedLine> unkey = unkeyed();
+        std::int64_t okMs = 0;
+        com1().withModem([&](SimulatedModem& m) { okMs = m.received[keyed].atMs; });
+        if (!unkey)
+            throw BenchFailure("the radio stayed keyed: no unkeyed tune record reached the modem in " +
+                               std::to_string(Scaled(4000)) + " ms with the terminal in front");
+        EXPECT_LE(unkey->atMs - okMs, Scaled(2100)) << "the radio stayed keyed past its Tx time";
+
+        // Its acknowledgement ends the transmission: the question comes, and nothing more went.
+        EXPECT_EQ(WaitBox(10000), kReAdjustQuestion);
+        std::vector<std::string> heads = Exchanges(from);
+        EXPECT_EQ(heads, (std::vector<std::string>{"T1", "BA", "T1"}));
+        AnswerBox("&No");
     });
 }
 
