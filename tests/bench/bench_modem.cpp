@@ -99,6 +99,14 @@ void BenchEnd::answerAfter(int ms) {
     withModem([ms](SimulatedModem& m) { m.replyDelayMs = ms; });
 }
 
+void BenchEnd::readsLater(int ms) {
+    if (ms <= 0) return;
+    withModem([ms](SimulatedModem& m) {
+        for (ModemStep step : {ModemStep::Version, ModemStep::Dump, ModemStep::DumpRam})
+            m.addFault({ModemFault::Late, step, ms, -1});
+    });
+}
+
 std::vector<std::string> BenchEnd::lines() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
@@ -178,8 +186,6 @@ void BenchEnd::serve() {
 
         std::lock_guard<std::mutex> lock(mutex_);
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        // The clock is now before a line is taken: the line is stamped with the moment it came.
-        if (elapsed > sched_.nowMs()) sched_.advance(elapsed - sched_.nowMs());
         if (modem_) {
             modem_->servicePty();
             while (linesLogged_ < modem_->received.size()) {
@@ -193,8 +199,6 @@ void BenchEnd::serve() {
                     (void)pty_.writeMaster(bytes);
                 });
             }
-            // An answer due at once leaves in this pass, not a poll later.
-            sched_.advance(0);
             if (sentLogged_ < modem_->sentBytes.size()) {
                 note("to host: " + Printable(modem_->sentBytes.substr(sentLogged_)));
                 sentLogged_ = modem_->sentBytes.size();
@@ -208,6 +212,7 @@ void BenchEnd::serve() {
                 if (cross_) (void)cross_->pty_.writeMaster(bytes);  // a plain write: the other end's lock is not needed
             }
         }
+        if (elapsed > sched_.nowMs()) sched_.advance(elapsed - sched_.nowMs());
     }
 }
 

@@ -60,9 +60,13 @@ public:
 
     // Runs f on the simulated modem with the serving thread held (Kind::Modem only).
     void withModem(const std::function<void(SimulatedModem&)>& f);
-    // The modem answers a line this long after it came (its own default is 5 ms); 0 answers in
-    // the same pass that read the line, as a fast simulator or a USB modem does.
+    // The modem answers a line this long after it came (its own default is 5 ms); 0 answers as
+    // soon as the end's clock moves on, within a millisecond or two, as a fast simulator or a USB
+    // modem does.
     void answerAfter(int ms);
+    // Its version line and its memory dumps begin this much later than that: a modem that reads
+    // its memory first, and what a host busy while they came sees of any modem.
+    void readsLater(int ms);
     // The lines the modem has received so far, in order.
     std::vector<std::string> lines();
     // Everything the host wrote to this end so far (every kind).

@@ -171,21 +171,23 @@ TEST_F(ProgrammingOnTheBench, AnAdapterPulledMidReadIsReportedAndTheNextReadWork
 
 // ---- against a modem that answers each line at once
 
-struct LayoutCase {
+struct UnitCase {
     const char* name;
     std::int16_t eepromVersion;
     std::int16_t model;
     int lastAddress;  // the programmable part's last byte: 14 blocks, or 15 for layout 2's comment
-    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+    int readsLaterMs;  // the version and the dumps begin this much later than the acknowledgements
+    friend void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class WriteAtOnce : public ProgrammingOnTheBench, public ::testing::WithParamInterface<LayoutCase> {
+class WriteAtOnce : public ProgrammingOnTheBench, public ::testing::WithParamInterface<UnitCase> {
 protected:
     void SetUp() override {
         BenchTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(Prepare({}));
         ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit", Layout()));
         com1().answerAfter(0);
+        com1().readsLater(GetParam().readsLaterMs);
     }
     std::function<void(ModemParameters&)> Layout() const {
         return [c = GetParam()](ModemParameters& u) {
@@ -195,11 +197,12 @@ protected:
     }
 };
 
-// A modem that answers as soon as it has a line (a fast simulator on a pseudo-terminal) gets
+// A modem that acknowledges as soon as it has a line (a fast simulator on a pseudo-terminal) gets
 // each block of the write once, the end record once and no redirect, and the box says the
-// write is complete; then the same for a clone of that unit to the next one.
+// write is complete; then the same for a clone of that unit to the next one. Acknowledgements
+// at once after a version and a dump that took longer must not be taken for too soon either.
 TEST_P(WriteAtOnce, WriteAndCloneSendEachBlockOnce) {
-    const LayoutCase& c = GetParam();
+    const UnitCase& c = GetParam();
     Run([&] {
         ReadUnit();
         const std::map<std::string, int> written = WriteFromTheEditMenu("alt+e w");
@@ -222,14 +225,15 @@ TEST_P(WriteAtOnce, WriteAndCloneSendEachBlockOnce) {
     });
 }
 
-const LayoutCase kLayouts[] = {
-    {"PNetV06", 6, familyPNet, 428},
-    {"RNetV03", 3, familyRNet, 428},
-    {"RNetV02", 2, familyRNet, 460},
+const UnitCase kUnits[] = {
+    {"PNetV06", 6, familyPNet, 428, 0},
+    {"RNetV03", 3, familyRNet, 428, 0},
+    {"RNetV02", 2, familyRNet, 460, 0},
+    {"PNetV06AfterSlowerReads", 6, familyPNet, 428, 8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WriteAtOnce, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Units, WriteAtOnce, ::testing::ValuesIn(kUnits),
+                         [](const ::testing::TestParamInfo<UnitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace k45::test

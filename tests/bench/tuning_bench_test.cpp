@@ -370,12 +370,15 @@ TEST_F(TuningOnTheBench, HandsOverToTheDacValuesWindowInFront) {
     });
 }
 
-// Start, and Yes to the defaults, against a modem that answers each line at once: the write of
-// the defaults sends every block once, redirects channel 0 once and ends once, and the tuning
-// goes on from the parameters read back.
-TEST_F(TuningOnTheBench, StartsWriteOfTheDefaultsSendsEachLineOnceToAModemThatAnswersAtOnce) {
+// Start, and Yes to the defaults, against a modem that acknowledges each line at once: the write
+// of the defaults sends every block once, redirects channel 0 once and ends once, and the tuning
+// goes on from the parameters read back. The same when its version and dump took longer.
+class StartAtOnce : public TuningOnTheBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartAtOnce, WriteOfTheDefaultsSendsEachLineOnce) {
     ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::PowerOut}));
     com1().answerAfter(0);
+    com1().readsLater(GetParam());
     Run([&] {
         Keys("alt+p r");
         WaitFor("the Tune Radio window", [this] { return ActiveChild() == "formTune"; });
@@ -386,14 +389,17 @@ TEST_F(TuningOnTheBench, StartsWriteOfTheDefaultsSendsEachLineOnceToAModemThatAn
         // The bench unit's radio range is not the one the window selects.
         EXPECT_NE(WaitBox().find("Do you want to Proceed?"), std::string::npos);
         AnswerBox("OK");
-        WaitFor("Tune Radio to go on to the Tx intro and the DAC values window", [this] {
-            return Tune()->labelTestTitle->text() == "Transmitter Tuning." && Shown("formDacVals");
-        }, 60000);
+        WaitFor(
+            "Tune Radio to go on to the Tx intro and the DAC values window",
+            [this] { return Tune()->labelTestTitle->text() == "Transmitter Tuning." && Shown("formDacVals"); }, 60000);
         // The write asks the version and reads the memory it merges into, and the reader that
         // follows does the same.
         EXPECT_EQ(LineCounts(com1().lines(), before), WholeWrite({{"?", 2}, {"DE", 2}, {"CHANNEL00", 1}}));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadsLater, StartAtOnce, ::testing::Values(0, 8),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "ms"; });
 
 // Mod Balance keys the radio for its Tx time (1 s here) and then sets it to receive: 1.6 s after
 // OK, whichever window is in front. The operator brings a terminal to the front as soon as the
