@@ -185,7 +185,9 @@ bool PowerCalDialogue::KeyDown(KeyStroke key) {
 }
 
 void PowerCalDialogue::ResponseTick() {
-    if (!load_.loaded() || !Active()) return;
+    // The point's receive record goes again (or is given up, the unkey owed) whichever window is
+    // in front; other time-outs wait for the window to be active.
+    if (!load_.loaded() || (!Active() && !exchange_.unkeyAwaited())) return;
     exchange_.Stop();
     if (point_.measuring()) {
         point_.TimedOut();

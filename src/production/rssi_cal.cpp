@@ -73,11 +73,15 @@ std::string RssiSampleDialogue::UnkeyLine() {
 void RssiSampleDialogue::SendPointTuneRecord() {
     // The window's own rule, not a gate: the parameters' arrival sets the radio up anew.
     if (ReadingParameters()) return;
-    exchange_.Ask({.kind = kRecord, .start = [this](RadioExchange::Line& line) {
-                       SetReceiveRecord();
-                       line.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
-                       dialogState_ = CalibrationState::AwaitingTuneAck;
-                   }});
+    // It unkeys a radio another window left keyed whichever window is in front.
+    exchange_.Ask({.kind = kRecord,
+                   .start =
+                       [this](RadioExchange::Line& line) {
+                           SetReceiveRecord();
+                           line.Send(RecordLine(tuneRecord_), RadioExchange::Keying::Unkeys);
+                           dialogState_ = CalibrationState::AwaitingTuneAck;
+                       },
+                   .evenInactive = exchange_.mayTransmit()});
 }
 
 void RssiSampleDialogue::RequestSample() {
@@ -94,7 +98,8 @@ void RssiSampleDialogue::PollTick() {
 }
 
 void RssiSampleDialogue::ResponseTick() {
-    if (!load_.loaded() || !Active()) return;
+    // The time-outs of a receive record that unkeys the radio count whichever window is in front.
+    if (!load_.loaded() || (!Active() && !exchange_.unkeyAwaited())) return;
     exchange_.Stop();
     switch (dialogState_) {
     case CalibrationState::AwaitingTuneAck:

@@ -233,7 +233,9 @@ void TestPanelDialogue::TimerDiagnosticsTick() {
 }
 
 void TestPanelDialogue::TimerResponseTick() {
-    if (!load_.loaded() || !Active()) return;
+    // Taken at the first tick after the window is active again, unless the command unkeys the
+    // radio: its give-up sends the owed unkey.
+    if (!load_.loaded() || (!Active() && !exchange_.unkeyAwaited())) return;
     exchange_.Stop();
     if (OwnsState(dialogState_)) {
         OwnTimeout();
@@ -323,9 +325,14 @@ void TestPanelDialogue::AskSend(PanelSend kind, std::function<void(RadioExchange
     // The panel's own rule, not a gate: the parameters' arrival sets the radio up anew, so what is
     // asked while they are read is not kept for after.
     if (ReadingParameters()) return;
-    // The exchange drops it for an inactive window and keeps it behind the owed unkey.
-    AskForOperator(
-        {.kind = static_cast<int>(kind), .start = std::move(send), .tallied = tallied, .evenInactive = evenInactive});
+    // The exchange drops it for an inactive window and keeps it behind the owed unkey; a tune
+    // record that unkeys a radio that may transmit goes whichever window is in front.
+    const bool tune = kind == PanelSend::SetupRecord || kind == PanelSend::ChannelRecord;
+    const bool unkeys = tune && !transmitSelected_ && exchange_.mayTransmit();
+    AskForOperator({.kind = static_cast<int>(kind),
+                    .start = std::move(send),
+                    .tallied = tallied,
+                    .evenInactive = evenInactive || unkeys});
 }
 
 void TestPanelDialogue::AskPost(PanelSend kind, std::function<void(RadioExchange::Line&)> post) {

@@ -138,9 +138,9 @@ public:
     bool sa7026Selected() const { return sa7026_; }
     // Resends of the exchange open now.
     std::int16_t resendCount() const { return exchange_.resends(); }
-    Timer& timerDiagnostics() { return *timerDiagnostics_; }
+    const Timer& timerDiagnostics() const { return *timerDiagnostics_; }
     // The delayed transmit-mode commands ("BALANCE", "PSUDO") the exchange sends.
-    Timer& timerTxDisplay() { return *timerTxDisplay_; }
+    const Timer& timerTxDisplay() const { return *timerTxDisplay_; }
 
 protected:
     // The panel's tune-record send (the pair/channel or frequency send).
@@ -209,7 +209,8 @@ protected:
     // A send that opens one of the panel's exchanges, asked of the exchange: it goes now, or waits
     // behind the open exchange or the owed unkey. While the parameters are read it is dropped:
     // their arrival sets the radio up anyway. From a window that is not active nothing goes and
-    // nothing waits, unless it goes even so (`evenInactive`).
+    // nothing waits, unless it goes even so (`evenInactive`) or is a tune record that unkeys a
+    // radio that may transmit.
     void AskSend(PanelSend kind, std::function<void(RadioExchange::Line&)> send, bool evenInactive = false,
                  bool tallied = false);
     // A line outside the panel's exchanges (the engineer panel's adjust sends, the diagnostics

@@ -9,8 +9,10 @@
 // Commands go and replies are read as ReplyExchange has it. A keying record or a plain command
 // takes a reply that may have been an earlier line's (nothing is said about the radio for it);
 // an unkey or a request for a reading takes only its own, and goes once more when its time-out
-// comes after a reply that may have been its own, before its silence counts. The owed unkey's
-// resends go whether or not the window is active.
+// comes after a reply that may have been its own, before its silence counts. An unkey goes
+// whether or not the window is active: the owed unkey and its resends, and the window's own
+// unkey of a radio that may transmit, with its time-out (unkeyAwaited); what keys the radio
+// goes only from the active window.
 //
 // The radio's keying belongs to the radio on the device, not to the window: every window on
 // the port sees that an unkey is owed, and none keys the radio before the unkey is
@@ -174,6 +176,10 @@ public:
     bool mayTransmit() const;
     bool unkeyOwed() const;
     bool unkeyUnderWay() const { return unkeyUnderWay_; }
+    // The window's command awaited now unkeys a radio that may transmit: its time-out (the
+    // resend, or the give-up that leaves the unkey owed) acts whichever window is in front, so
+    // no radio stays keyed because another window is.
+    bool unkeyAwaited() const { return keying_ == Keying::Unkeys && mayTransmit(); }
     // An unkey is owed or on its way and the line is up: what the window asks now follows it.
     bool unkeyFirst() const;
     // A tune record or a keying command went out since the load or the last acknowledged "T0".

@@ -17,7 +17,9 @@ bool ExchangeReply::BlockDue() const {
 }
 
 std::optional<std::span<const std::int16_t>> ExchangeReply::CompletedBlock() const {
-    if (!BlockDue() || part->byteCount < kDiagnosticBlockSize) return std::nullopt;
+    // A reply that runs past the block with this record is no diagnostic block (statistics, a
+    // dump): nothing of it is a reading.
+    if (!BlockDue() || part->byteCount != kDiagnosticBlockSize) return std::nullopt;
     return part->bytes.first(static_cast<std::size_t>(kDiagnosticBlockSize));
 }
 
@@ -40,7 +42,9 @@ std::optional<std::int64_t> ReplyExchange::QuietDueMs() {
     classComm* p = port();
     if (quietMs_ <= 0 || !p) return std::nullopt;
     const std::int64_t now = p->NowMs();
-    const std::optional<std::int64_t> owed = p->modemLine().OwedUntil(this, now);
+    // Any reply still on its way counts, this dialogue's or the one that had the port before
+    // (the parameter reader's dump sent again).
+    const std::optional<std::int64_t> owed = p->modemLine().OwedUntil(nullptr, now);
     if (!owed && !quietWait_) return std::nullopt;
     // Owed: wait until it lapses or is answered, then until the line has been quiet.
     quietWait_ = true;

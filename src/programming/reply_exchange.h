@@ -129,9 +129,10 @@ public:
     // request goes even so) and the gate lets it; it waits while an exchange is open or the gate
     // says Wait; else it is dropped. One that supersedes goes at once.
     Asked Ask(ExchangeRequest request);
-    // A request goes only once nothing more is owed to the dialogue's earlier lines (a command
-    // given up, a copy left over after a resend) and the line has then been quiet for quietMs:
-    // a reply still on its way is then never taken for the next command. 0: no such wait.
+    // A request goes only once nothing more is owed to the line's earlier lines (a command given
+    // up, a copy left over after a resend, of this dialogue or of the window that had the port
+    // before) and the line has then been quiet for quietMs: a reply still on its way is then
+    // never taken for the next command. 0: no such wait.
     void WaitForQuietLine(int quietMs) { quietMs_ = quietMs; }
 
     // ---- waiting, and the time-out

@@ -18,31 +18,6 @@ constexpr char kCr = '\r';
 constexpr int kTuneModelWithAdjusts = 6;
 }  // namespace
 
-const char* ModemCommandText(ModemCommand command) {
-    switch (command) {
-    case ModemCommand::VersionRequest: return "?";
-    case ModemCommand::DumpParameters: return "DE";
-    case ModemCommand::DumpRam: return "DA";
-    case ModemCommand::ReadDiagnostics: return "AS";
-    case ModemCommand::ReadCalibrationSample: return "AT";
-    case ModemCommand::ClearDiagnostics: return "AR";
-    case ModemCommand::ReadNetworkStatistics: return "NS";
-    case ModemCommand::ClearNetworkStatistics: return "NR";
-    case ModemCommand::EndTest: return "T0";
-    case ModemCommand::ReadChannelSwitch: return "CSWITCH";
-    case ModemCommand::ReadRssi: return "RSSI";
-    case ModemCommand::RedirectChannel8: return "CHANNEL";
-    case ModemCommand::TransmitTone: return "TONE";
-    case ModemCommand::TransmitTestData: return "PSUDO";
-    case ModemCommand::TransmitModBalance: return "BALANCE";
-    case ModemCommand::SetGainPot: return "POTGAIN";
-    case ModemCommand::SetDeviationPot: return "POTDEV";
-    case ModemCommand::EndWrite: return "S9";
-    case ModemCommand::LoadRadioSetup: return "T1";
-    }
-    return "";
-}
-
 std::string CommandLine(const std::string& command) { return command + kCr; }
 
 std::string CommandAndByteLine(const std::string& command, std::int16_t value) {
@@ -98,27 +73,6 @@ bool SendModemLine(classComm& port, const std::string& line, const ReplyTag& tag
     if (port.refusedWrites() != refused || !port.GetCommPortOpen()) return false;
     port.modemLine().Sent(line, tag, options, port.NowMs());
     return true;
-}
-
-void SendCommand(classComm& primary, const std::string& command) { SendModemLine(primary, CommandLine(command)); }
-
-void SendCommandAndByte(classComm& primary, const std::string& command, std::int16_t value) {
-    SendModemLine(primary, CommandAndByteLine(command, value));
-}
-
-void SendRemoteCommand(classComm& primary, std::uint32_t unitId, const std::string& command) {
-    SendModemLine(primary, RemoteCommandLine(unitId, command));
-}
-
-void SendRemoteCommandAndByte(classComm& primary, std::uint32_t unitId, const std::string& command,
-                              std::int16_t value) {
-    SendModemLine(primary, RemoteCommandAndByteLine(unitId, command, value));
-}
-
-void SendSRecordEnd(classComm& primary) { SendModemLine(primary, SRecordEndLine()); }
-
-void SendTuneRecord(classComm& primary, const ModeFlags& modes, const SharedRecords& records, const TuneRecord& tune) {
-    SendModemLine(primary, TuneRecordLine(modes, records, tune));
 }
 
 }  // namespace k45

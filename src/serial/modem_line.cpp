@@ -215,12 +215,13 @@ std::optional<std::int64_t> ModemLine::OwedUntil(const void* owner, std::int64_t
     Lapse(nowMs);
     std::optional<std::int64_t> until;
     for (const Claim& c : claims_) {
-        if (c.awaited || c.tag.owner != owner) continue;
+        if (c.awaited || (owner && c.tag.owner != owner)) continue;
         std::int64_t at = c.untilQuiet ? std::min(c.untilMs, QuietMs(c)) : c.untilMs;
         if (const auto due = AnswerDueMs(c)) at = std::min(at, *due);
         until = std::max(until.value_or(at), at);
     }
-    if (reply_.open && reply_.tag.owner == owner && reply_.abandoned) until = std::max(until.value_or(nowMs), nowMs);
+    if (reply_.open && (!owner || reply_.tag.owner == owner) && reply_.abandoned)
+        until = std::max(until.value_or(nowMs), nowMs);
     return until;
 }
 

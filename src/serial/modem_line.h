@@ -16,8 +16,9 @@
 //   "BALANCE.." "PSUDO.." "POTGAIN.." "POTDEV.."
 //                               an acknowledgement from some modems, nothing from others
 //                               ("PSUDO" brings text lines after it, which are no records)
-//   "RSSI" "CSWITCH"            a value: data records or one closing record carrying the value,
+//   "RSSI"                      a value: data records or one closing record carrying the value,
 //                               from some modems
+//   "CSWITCH"                   one closing record carrying the value, from some modems
 //   anything else               nothing, or an acknowledgement
 // A reply's records come together: its version line or data records (type 1), its end record
 // (type 9), and one type-8 record at address 0 that closes it. A type-8 record at another
@@ -281,9 +282,9 @@ public:
     void Reset();
     // Replies may still come: the port reads records for the line even with no window listening.
     bool Listening() const { return !claims_.empty() || reply_.open; }
-    // Until when a reply may still come to a line of `owner`'s that nobody awaits (given up, or
-    // a copy left over after a resend): nothing when none is owed. A reply to one under way
-    // counts as owed.
+    // Until when a reply may still come to a line of `owner`'s (any owner's: nullptr) that nobody
+    // awaits (given up, or a copy left over after a resend): nothing when none is owed. A reply
+    // to one under way counts as owed.
     std::optional<std::int64_t> OwedUntil(const void* owner, std::int64_t nowMs);
     // When the last record of any reply came.
     std::int64_t lastRecordMs() const { return lastRecordMs_; }

@@ -178,10 +178,13 @@ bool TuneDialogue::waiting(TuneRequest request) const { return exchange_.waiting
 
 void TuneDialogue::SendTunePoint(std::int16_t point) {
     if (!ValidPoint(point)) return;
-    // A keyed record that waits goes no more once the radio is unkeyed.
+    // A keyed record that waits goes no more once the radio is unkeyed. A receive record that
+    // unkeys the radio goes whichever window is in front (the end of a timed transmission, a
+    // measurement's step); a keyed one only from the active window.
     exchange_.Ask({.kind = KindOf(TuneRequest::TunePoint),
                    .start = [this, point](RadioExchange::Line& line) { SendTuneRecord(line, point); },
-                   .keys = transmitSelected_});
+                   .keys = transmitSelected_,
+                   .evenInactive = !transmitSelected_ && exchange_.mayTransmit()});
 }
 
 std::string TuneDialogue::PointRecordLine(std::int16_t point) {
@@ -439,7 +442,11 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
 }
 
 void TuneDialogue::TimerResponseTick() {
-    if (!Active()) return;  // taken at the first tick after the window is active again
+    // Taken at the first tick after the window is active again, unless the time-out unkeys the
+    // radio: an unkey's resend or give-up, and the power verify's reading step.
+    const bool unkeys =
+        exchange_.unkeyAwaited() || (dialogState_ == TuneDialogState::PowerVerifyClearing && exchange_.mayTransmit());
+    if (!Active() && !unkeys) return;
     TimedOut();
 }
 

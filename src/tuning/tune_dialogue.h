@@ -167,9 +167,9 @@ public:
     const RadioExchange& exchange() const { return exchange_; }
     const std::string& description() const { return description_; }
 
-    Timer& timerDiagnostics() { return *timerDiagnostics_; }
+    const Timer& timerDiagnostics() const { return *timerDiagnostics_; }
     // The delayed "BALANCE" the exchange sends.
-    Timer& timerTxTimeout() { return *timerTxTimeout_; }
+    const Timer& timerTxTimeout() const { return *timerTxTimeout_; }
 
     // The procedure's operations (public for the window and tests).
     void ShowTuneStep();

@@ -455,7 +455,12 @@ void TuneDialogue::RecordPowerPoint(std::int16_t reading) {
         Finish();
         return;
     }
-    // The next target power, keyed again.
+    // The next target power, keyed again; a point taken while another window is in front keys
+    // nothing: the step that keys waits for the operator's OK.
+    if (!Active()) {
+        BackToKeyStep();
+        return;
+    }
     ShowAndSendPoint(true);
 }
 

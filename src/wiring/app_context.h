@@ -1,6 +1,7 @@
 #pragma once
-// The one object main creates and hands to every window: the process-wide state (with the
-// services), the two port objects, the tool-window registry and the main window.
+// The one object of the run, made by Program (src/frame/ui/program.h) and handed to every
+// window: the process-wide state (with the services), the two port objects, the tool-window
+// registry and the main window.
 // Tests build their own. A dialogue takes only the parts it works with (DialogueLinks) and asks
 // for other windows' work through the main window's services, never through the registry.
 // Plain C++: windows are reached through the small interfaces of window_interfaces.h and

@@ -3,7 +3,9 @@
 // the null-modem cable and the secondary port object on end B, with the diagnostics simulator
 // answering on the secondary port, all in virtual time. End B reaches the simulator's port
 // through a device that can put one fault on one line (farEnd.arm), and holds the cable toward
-// the host for the fault that joins replies in one read.
+// the host for the fault that joins replies in one read; on its side of that line the simulator
+// may take its time over an answer (answerDelay). The cable takes its wire time, or none (a
+// pseudo-terminal: an answer at once then comes in the millisecond the line went).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/answer_delay.h"
 #include "diagnostics/diag_settings.h"
 #include "diagnostics/diag_simulator.h"
-#include "wiring/app_context.h"
-#include "wiring/main_frame.h"
 #include "model/app_state.h"
 #include "params/modem_defaults.h"
 #include "params/start_up_state.h"
@@ -30,6 +31,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 #include "support/virtual_scheduler.h"
+#include "wiring/app_context.h"
+#include "wiring/main_frame.h"
 
 namespace k45::test {
 
@@ -80,7 +83,8 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 
 class DiagRig : public ::testing::Test {
 protected:
-    DiagRig() {
+    explicit DiagRig(LineKind kind = LineKind::Paced) {
+        cable.setLineKind(kind);  // before the ports open: they learn the wire time as they open
         SetUpStartUpState(ctx.state, sched, dialogs, home.path());
         ctx.mainFrame = &mainFrame;
 
@@ -112,7 +116,8 @@ protected:
     FakeMainFrame mainFrame;
     NullModemPair cable{sched};
     FaultyLineDevice farEnd{cable.b(), sched};
-    PortPair pair{ctx.state, sched, dialogs, cable.a(), farEnd};
+    AnswerDelayDevice answerDelay{farEnd, sched};  // the simulator answers at once unless set
+    PortPair pair{ctx.state, sched, dialogs, cable.a(), answerDelay};
     std::unique_ptr<classComm>& primary = pair.primary;
     std::unique_ptr<classComm>& secondary = pair.secondary;
     SimView simView;
@@ -125,7 +130,7 @@ protected:
 // still stands.
 class DiagReaderRig : public DiagRig {
 protected:
-    DiagReaderRig() {
+    explicit DiagReaderRig(LineKind kind = LineKind::Paced) : DiagRig(kind) {
         readerView.onClose = [this] { reader.Unload(); };
         mainFrame.reader = [this](ParmsClient& client) { RequestCurrentParameters(reader, client); };
         sim.Activate();

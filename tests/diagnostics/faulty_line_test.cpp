@@ -1,5 +1,6 @@
 // The far end's faulty line: each fault strikes the one line it is armed for and the answer to
-// it, and leaves the lines before and after as the simulator answers them.
+// it, and leaves the lines before and after as the simulator answers them, on a cable that takes
+// its wire time and on one that takes none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,9 +32,9 @@ struct WireRecord {
 // The millisecond the host end of the cable has a record's last byte.
 std::int64_t ArrivedMs(const WireRecord& r) { return (r.endUs + 999) / 1000; }
 
-class FaultyLine : public DiagRig {
+class FaultyLine : public DiagRig, public ::testing::WithParamInterface<LineKindRow> {
 protected:
-    FaultyLine() {
+    FaultyLine() : DiagRig(GetParam().kind) {
         sink.port = primary.get();
         sink.sched = &sched;
         primary->RegisterForSRecord(&sink);
@@ -90,7 +91,7 @@ protected:
     std::size_t struckMark = 0;
 };
 
-TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
+TEST_P(FaultyLine, EachFaultStrikesOnlyItsLine) {
     using W = std::vector<std::string>;
     const W whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
     W twice = whole;
@@ -172,7 +173,7 @@ TEST_F(FaultyLine, EachFaultStrikesOnlyItsLine) {
 
 // The faults that add to a part of the answer strike only an answer that has it; a lone
 // acknowledgement on a line left unanswered comes its pause after the line.
-TEST_F(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
+TEST_P(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
     struct Case {
         const char* name;
         ModemFault::Kind kind;
@@ -210,7 +211,7 @@ TEST_F(FaultyLine, AFaultOnAPartTheAnswerLacksDoesNotStrike) {
 }
 
 // A late answer leaves its delay later, and what the far end answers meanwhile waits behind it.
-TEST_F(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
+TEST_P(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
     const auto got = Run(ModemFault::Late, 700);
     const std::vector<std::string> whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
     EXPECT_EQ(got[0], whole);
@@ -221,6 +222,32 @@ TEST_F(FaultyLine, ALateAnswerHoldsBackWhatFollows) {
     after.insert(after.end(), got[3].begin(), got[3].end());
     EXPECT_EQ(after, both);
 }
+
+// A far end that takes its time: an answer leaves its delay after the line came, and the answer
+// to the line after it waits behind it, in order.
+TEST_P(FaultyLine, AnAnswerDelayHoldsTheAnswerAndWhatFollowsInOrder) {
+    answerDelay.delayOf = [](const std::string& l) { return l == "REM0000007BAS" ? 700 : 3; };
+    const auto got = Run(
+        ModemFault::Silence, 0, {"AS\r", "REM0000007BAS\r", "AS\r"}, [](const std::string&) { return false; }, 1);
+    const std::vector<std::string> whole{"R1@4000", "R1@4016", "R1@6000", "R9@0", "R8@0"};
+    EXPECT_EQ(got[0], whole);
+    EXPECT_TRUE(got[1].empty());
+    std::vector<std::string> both = whole, after = got[2];
+    both.insert(both.end(), whole.begin(), whole.end());
+    after.insert(after.end(), got[3].begin(), got[3].end());
+    EXPECT_EQ(after, both);
+    const auto& sent = cable.wireLog(Direction::AtoB);
+    const auto line =
+        std::find_if(sent.begin(), sent.end(), [](const WireChunk& w) { return w.bytes == "REM0000007BAS\r"; });
+    ASSERT_NE(line, sent.end());
+    const auto w = StruckWire();
+    ASSERT_FALSE(w.empty());
+    EXPECT_GE(w[0].writtenAtMs, (line->endUs + 999) / 1000 + 700);
+    EXPECT_LT(w[0].writtenAtMs, (line->endUs + 999) / 1000 + 750);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLines, FaultyLine, ::testing::ValuesIn(kLineKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k45::test

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "diagnostics/link_rig.h"
 #include "serial/modem_commands.h"
@@ -24,7 +26,7 @@ std::function<bool(const std::string&)> RequestTo(std::uint32_t unitId) {
 
 class LinkFaults : public LinkTest {
 protected:
-    LinkFaults() { SetFilterIds(settings, {77, 78}); }
+    explicit LinkFaults(LineKind kind = LineKind::Paced) : LinkTest(kind) { SetFilterIds(settings, {77, 78}); }
 
     // The counts of the test that just ended: per transmission as `want` (a request's repeat
     // is part of its transmission), the counters their sums, the window ready for the next test.
@@ -88,6 +90,7 @@ struct FaultRow {
     std::size_t repeats;              // requests that went once more
     std::vector<double> nextCounted;  // lines counted per transmission of unit 78
     bool repeatsAtMost = false;       // `repeats` is a bound, not the count
+    std::optional<std::size_t> repeatsUnpaced = std::nullopt;  // on a line without wire time, where it differs
 };
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 
@@ -100,7 +103,9 @@ const FaultRow kRows[] = {
     {"ReplyLost",         ModemFault::Silence,   0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
     {"LateWithinTimeOut", ModemFault::Late,      500,  Then::RunOn,    {10, 10, 10, 10, 10}, 0, {}},
     {"LateSecondsWithinTimeOut", ModemFault::Late, 3000, Then::RunOn,  {10, 10, 10, 10, 10}, 0, {}},
-    {"LateBeyondTimeOut", ModemFault::Late,      8000, Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    // Without wire time the late answer and the third request's own come in one read: as in the
+    // row below, no repeat.
+    {"LateBeyondTimeOut", ModemFault::Late,      8000, Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}, false, 0},
     // Both acknowledgements come between two ticks: the third request has its own answer
     // before its repeat is due, and goes once only.
     {"LateBeyondTimeOutOwnAckFirst", ModemFault::Late, 7581, Then::RunOn, {10, 0, 10, 10, 10}, 0, {}},
@@ -123,34 +128,47 @@ std::vector<FaultRow> Rows() {
     return rows;
 }
 
-class LinkFaultTable : public LinkFaults, public ::testing::WithParamInterface<FaultRow> {};
+class LinkFaultTable : public LinkFaults, public ::testing::WithParamInterface<std::tuple<LineKindRow, FaultRow>> {
+protected:
+    LinkFaultTable() : LinkFaults(std::get<0>(GetParam()).kind) {}
+};
 
 TEST_P(LinkFaultTable, EachTransmissionCountsOnlyItsOwnReply) {
-    const FaultRow& row = GetParam();
-    Open(row.then == Then::NextUnit ? 20 : 50, 4, 10);
+    const auto& [kind, row] = GetParam();
+    const bool unpaced = kind.kind == LineKind::Unpaced;
+    // Without wire time a transmission takes an eighth of a second, not one: a test that runs on
+    // goes ten, so that what a fault adds seconds later still comes while it runs.
+    std::vector<double> counted = row.counted;
+    if (row.then == Then::RunOn && unpaced) counted.resize(10, 10);
+    Open(row.then == Then::NextUnit ? 20 : 10.0 * static_cast<double>(counted.size()), 4, 10);
     if (row.then == Then::Unplug) {
-        // One box for the loss; nothing more is asked of the closed port, and the test ends at
-        // once, not at the next request.
+        // The device goes as the second request reaches the far end: one box for the loss;
+        // nothing more is asked of the closed port, and the test ends at once, not at the next
+        // request.
         dialogs.expectBox("Lost Com Port 1");
-        ExpectCounts(RunCounting([&](std::size_t n) {
-                         if (n != 2) return;
-                         cable.a().unplug();
-                         EXPECT_EQ(link.linkState(), LinkState::Idle);
-                         EXPECT_TRUE(link.startAvailable());
-                     }),
-                     row.counted);
+        int requests = 0;
+        answerDelay.onLine = [&](const std::string& line) {
+            if (!RequestTo(77)(line) || ++requests != 2) return;
+            cable.a().unplug();
+            EXPECT_EQ(link.linkState(), LinkState::Idle);
+            EXPECT_TRUE(link.startAvailable());
+        };
+        ExpectCounts(RunCounting(), counted);
+        answerDelay.onLine = nullptr;
+        EXPECT_EQ(requests, 2);
         EXPECT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(Requests().size(), row.counted.size());
+        EXPECT_EQ(Requests().size(), counted.size());
         return;
     }
     farEnd.arm({row.kind, RequestTo(77), 2, row.arg});
-    ExpectCounts(RunCounting(), row.counted);
+    ExpectCounts(RunCounting(), counted);
     EXPECT_TRUE(farEnd.struck());
+    const std::size_t repeats = unpaced ? row.repeatsUnpaced.value_or(row.repeats) : row.repeats;
     if (row.repeatsAtMost) {
-        EXPECT_GE(Requests().size(), row.counted.size());
-        EXPECT_LE(Requests().size(), row.counted.size() + row.repeats);
+        EXPECT_GE(Requests().size(), counted.size());
+        EXPECT_LE(Requests().size(), counted.size() + repeats);
     } else {
-        EXPECT_EQ(Requests().size(), row.counted.size() + row.repeats);
+        EXPECT_EQ(Requests().size(), counted.size() + repeats);
     }
     if (row.then == Then::NextUnit) {
         ExpectCounts(RunNextUnit(), row.nextCounted);
@@ -158,8 +176,11 @@ TEST_P(LinkFaultTable, EachTransmissionCountsOnlyItsOwnReply) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFault, LinkFaultTable, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OneFault, LinkFaultTable,
+                         ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::ValuesIn(Rows())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace k45::test

@@ -19,8 +19,12 @@ struct HostWriteAt {
 
 struct LinkView : LinkTestView {
     bool active = true;
+    std::function<void()> changed;  // runs at every redraw
     bool IsActiveChild() const override { return active; }
-    void DisplayChanged() override { ++redraws; }
+    void DisplayChanged() override {
+        ++redraws;
+        if (changed) changed();
+    }
     void FocusStart() override { focus = "Start"; }
     void FocusPause() override { focus = "Pause"; }
     int redraws = 0;
@@ -29,7 +33,7 @@ struct LinkView : LinkTestView {
 
 class LinkTest : public DiagReaderRig {
 protected:
-    LinkTest() {
+    explicit LinkTest(LineKind kind = LineKind::Paced) : DiagReaderRig(kind) {
         SetFilterIds(settings, {77});
         SimSettings s = Settings(false);
         s.masterId = 305;
@@ -52,26 +56,20 @@ protected:
         return r;
     }
     // Start, and run until the test has ended (at most limitMs): the lines counted in each
-    // transmission, from its request to the next one. onRequest(n) runs as the n-th request
-    // (from 1) has gone.
-    std::vector<double> RunCounting(const std::function<void(std::size_t)>& onRequest = {},
-                                    std::int64_t limitMs = 120000) {
+    // transmission, from its request to the next one. The engine redraws as each request goes,
+    // before anything of its answer can come: a whole transmission may come within one
+    // millisecond on a line without wire time.
+    std::vector<double> RunCounting(std::int64_t limitMs = 120000) {
         std::vector<double> marks;  // the lines counted when each request went
         double tx = link.blocksTxed();
-        const auto note = [&] {
+        view.changed = [&] {
             if (link.blocksTxed() == tx) return;
             tx = link.blocksTxed();
             marks.push_back(link.blocksRxed());
-            if (onRequest) onRequest(marks.size());
         };
         link.StartClicked();
-        note();
-        EXPECT_TRUE(sched.advanceUntil(
-            [&] {
-                note();
-                return link.linkState() == LinkState::Idle;
-            },
-            limitMs));
+        EXPECT_TRUE(sched.advanceUntil([&] { return link.linkState() == LinkState::Idle; }, limitMs));
+        view.changed = nullptr;
         std::vector<double> per;
         for (std::size_t i = 0; i < marks.size(); ++i)
             per.push_back((i + 1 < marks.size() ? marks[i + 1] : link.blocksRxed()) - marks[i]);

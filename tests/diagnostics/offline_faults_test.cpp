@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,19 +33,6 @@ const std::string kSwitchText = "DIP Switches (or CS0, CS1 and CS2) are set to C
 // The simulator's constant values.
 constexpr int kRssi = 85;
 const std::string kLevelText = "-85 dBm";
-
-// A line as the host sends it to a unit (0: the local unit), without its CR.
-std::string LineTo(std::uint32_t unit, const std::string& word) {
-    if (unit == 0) return word;
-    char id[9];
-    std::snprintf(id, sizeof id, "%08X", unit);
-    return "REM" + std::string(id) + word;
-}
-
-// The command word of a line, without a "REM" and unit ID.
-std::string WordOf(const std::string& line) {
-    return line.rfind("REM", 0) == 0 && line.size() >= 11 ? line.substr(11) : line;
-}
 
 std::uint32_t UnitOfStation(int k) { return k == 0 ? 0 : kRemoteIds[k - 1]; }
 
@@ -141,7 +127,7 @@ std::string TestName(std::string s) {
 // The rig with a record of everything wrong that was ever shown.
 class OfflineFaultRig : public OfflineRig {
 protected:
-    OfflineFaultRig() {
+    explicit OfflineFaultRig(LineKind kind = LineKind::Paced) : OfflineRig(kind) {
         view.changed = [this] { Watch(); };
     }
     // Every redraw: a diagnostics value comes from a diagnostics reply, a statistics list is one
@@ -205,36 +191,37 @@ protected:
         for (const std::string& c : cmds) ++sent[c];
         int extra = 0;
         for (const auto& [c, n] : sent) {
-            if (c == struckLine) EXPECT_LE(n, struck) << c;
-            else if (struck > 2) EXPECT_EQ(n, 1) << c;
+            if (c == struckLine) {
+                EXPECT_LE(n, struck) << c;
+            } else if (struck > 2) {
+                EXPECT_EQ(n, 1) << c;
+            }
             extra += n - 1;
         }
-        if (struck <= 2) EXPECT_LE(extra, 1) << "lines sent more than once";
+        if (struck > 2) {
+            EXPECT_EQ(sent[struckLine], struck) << struckLine;
+        } else {
+            EXPECT_LE(extra, 1) << "lines sent more than once";
+        }
     }
-    // Arms the fault on the next far-end line equal to `line`; the device's loss is put on when
-    // that line reaches the far end (and the one box it brings expected).
+    // Arms the fault on the next far-end line equal to `line`; the device's loss is put on as
+    // that line reaches the far end, before an answer at once can come (and the one box it
+    // brings expected).
     void Arm(const OffFault& f, const std::string& line) {
         if (f.kind) {
             farEnd.arm({*f.kind, [line](const std::string& l) { return l == line; }, 1, f.arg});
             return;
         }
         lossLine = line;
-        lossSeen = static_cast<int>(std::count(farEnd.lines().begin(), farEnd.lines().end(), line)) + 1;
+        answerDelay.onLine = [this](const std::string& l) {
+            if (lossLine.empty() || l != lossLine) return;
+            lossLine.clear();
+            dialogs.expectBox("Lost Com Port 1");
+            cable.a().unplug();
+        };
     }
-    // Runs until `done` (with the device's loss put on when due); false at the limit.
-    bool RunUntil(const std::function<bool()>& done, std::int64_t limitMs) {
-        return sched.advanceUntil(
-            [&] {
-                if (!lossLine.empty() &&
-                    std::count(farEnd.lines().begin(), farEnd.lines().end(), lossLine) >= lossSeen) {
-                    lossLine.clear();
-                    dialogs.expectBox("Lost Com Port 1");
-                    cable.a().unplug();
-                }
-                return done();
-            },
-            limitMs);
-    }
+    // Runs until `done`; false at the limit.
+    bool RunUntil(const std::function<bool()>& done, std::int64_t limitMs) { return sched.advanceUntil(done, limitMs); }
     bool RunSequence(std::int64_t limitMs) {
         return RunUntil(
             [&] {
@@ -246,8 +233,7 @@ protected:
 
     std::vector<std::string> wrong;
     std::ptrdiff_t levelFirstShownAfter = -1;  // the "RSSI" polls sent when a level was first shown
-    std::string lossLine;
-    int lossSeen = 0;
+    std::string lossLine;                      // the device is lost as this line reaches the far end
 };
 
 // ---- the sequences: one fault on one command at each step
@@ -279,10 +265,13 @@ std::vector<OffFault> SequenceFaults() {
 }
 
 class OfflineSequenceFaults : public OfflineFaultRig,
-                              public ::testing::WithParamInterface<std::tuple<SeqStep, OffFault>> {};
+                              public ::testing::WithParamInterface<std::tuple<LineKindRow, SeqStep, OffFault>> {
+protected:
+    OfflineSequenceFaults() : OfflineFaultRig(std::get<0>(GetParam()).kind) {}
+};
 
 TEST_P(OfflineSequenceFaults, EveryReadingIsItsOwnUnitsAndTheSequenceEnds) {
-    const auto& [step, fault] = GetParam();
+    const auto& [kind, step, fault] = GetParam();
     SetFilterIds(settings, {kRemoteIds[0], kRemoteIds[1], kRemoteIds[2]});
     // Remote IDs 1..1023: each statistics reply names its own.
     OpenWith(OfflineSim(kLocalId, 1, 1023));
@@ -342,10 +331,11 @@ TEST_P(OfflineSequenceFaults, EveryReadingIsItsOwnUnitsAndTheSequenceEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachStep, OfflineSequenceFaults,
-                         ::testing::Combine(::testing::ValuesIn(kSteps), ::testing::ValuesIn(SequenceFaults())),
+                         ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::ValuesIn(kSteps),
+                                            ::testing::ValuesIn(SequenceFaults())),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    TestName(std::get<1>(info.param).name);
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                    "_" + TestName(std::get<2>(info.param).name);
                          });
 
 // ---- the opening: the current-parameter reader's dump, the switch query, the RSSI poll
@@ -362,18 +352,22 @@ const OpeningStep kOpeningSteps[] = {
     {"RssiPoll", "RSSI", kResponseMs},
 };
 
-std::vector<std::tuple<OpeningStep, OffFault>> OpeningRows() {
-    std::vector<std::tuple<OpeningStep, OffFault>> rows;
-    for (const OpeningStep& s : kOpeningSteps)
-        for (const OffFault& f : Faults(s.responseMs, std::string(s.line) != "DE")) rows.emplace_back(s, f);
+std::vector<std::tuple<LineKindRow, OpeningStep, OffFault>> OpeningRows() {
+    std::vector<std::tuple<LineKindRow, OpeningStep, OffFault>> rows;
+    for (const LineKindRow& k : kLineKinds)
+        for (const OpeningStep& s : kOpeningSteps)
+            for (const OffFault& f : Faults(s.responseMs, std::string(s.line) != "DE")) rows.emplace_back(k, s, f);
     return rows;
 }
 
 class OfflineOpeningFaults : public OfflineFaultRig,
-                             public ::testing::WithParamInterface<std::tuple<OpeningStep, OffFault>> {};
+                             public ::testing::WithParamInterface<std::tuple<LineKindRow, OpeningStep, OffFault>> {
+protected:
+    OfflineOpeningFaults() : OfflineFaultRig(std::get<0>(GetParam()).kind) {}
+};
 
 TEST_P(OfflineOpeningFaults, TheSwitchAndTheLevelAreTheirOwnCommandsValues) {
-    const auto& [step, fault] = GetParam();
+    const auto& [kind, step, fault] = GetParam();
     const bool dump = std::string(step.line) == "DE";
     const bool readerFails = dump && fault.outcome == Outcome::GivenUp;
     if (readerFails) dialogs.expectBox("Unit not responding to Read!");
@@ -395,17 +389,27 @@ TEST_P(OfflineOpeningFaults, TheSwitchAndTheLevelAreTheirOwnCommandsValues) {
     if (std::string(step.line) == "RSSI" && fault.ownReplyWhole) {
         EXPECT_EQ(levelFirstShownAfter, 1);
     }
-    const auto cmds = Commands();
-    EXPECT_LE(std::count(cmds.begin(), cmds.end(), "CSWITCH"), kMaxResends + 1);
-    EXPECT_LE(std::count(cmds.begin(), cmds.end(), "DE"), kMaxResends + 1);
-    // A fault the read survives costs it one resend at most (the poll goes on regardless).
-    if (fault.outcome == Outcome::Reading && std::string(step.line) != "RSSI") {
-        EXPECT_LE(std::count(cmds.begin(), cmds.end(), std::string(step.line)), 2);
+    // The opening's reads went once but for the fault: a read given up went its send and three
+    // resends, any other fault cost one line more at most (the poll goes on regardless).
+    std::map<std::string, int> sent;
+    for (const std::string& c : Commands())
+        if (c != "RSSI") ++sent[c];
+    const bool readGivenUp = fault.outcome == Outcome::GivenUp && std::string(step.line) != "RSSI";
+    int extra = 0;
+    for (const auto& [c, n] : sent) {
+        if (readGivenUp && c == step.line) {
+            EXPECT_EQ(n, kMaxResends + 1) << c;
+        } else {
+            extra += n - 1;
+        }
     }
+    EXPECT_EQ(sent["?"], 1);
+    EXPECT_LE(extra, readGivenUp ? 0 : 1) << "lines sent more than once";
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachRead, OfflineOpeningFaults, ::testing::ValuesIn(OpeningRows()), [](const auto& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + TestName(std::get<1>(info.param).name);
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+           TestName(std::get<2>(info.param).name);
 });
 
 // ---- the faults as the operator met them
@@ -516,10 +520,13 @@ const LossRow kLossRows[] = {
     {"EndTest", "T0", &OfflineDiagDialogue::EndTest},
 };
 
-class OfflineLoss : public OfflineFaultRig, public ::testing::WithParamInterface<LossRow> {};
+class OfflineLoss : public OfflineFaultRig, public ::testing::WithParamInterface<std::tuple<LineKindRow, LossRow>> {
+protected:
+    OfflineLoss() : OfflineFaultRig(std::get<0>(GetParam()).kind) {}
+};
 
 TEST_P(OfflineLoss, ALostPortEndsTheOpenCommandAtOnce) {
-    const LossRow& row = GetParam();
+    const LossRow& row = std::get<1>(GetParam());
     const bool endTest = row.line == "T0";
     SetFilterIds(settings, {kRemoteIds[0], kRemoteIds[1]});
     OpenWith(OfflineSim(kLocalId, 1, 1023));
@@ -549,15 +556,21 @@ TEST_P(OfflineLoss, ALostPortEndsTheOpenCommandAtOnce) {
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachKind, OfflineLoss, ::testing::ValuesIn(kLossRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OnEachKind, OfflineLoss,
+                         ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::ValuesIn(kLossRows)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // A scan's next step waits for a quiet line after unit 101's "AS" was given up: Stop, or the
 // port's device lost, ends the scan at once, with nothing more sent and the selection restored.
-class OfflineWaitingStep : public OfflineFaultRig, public ::testing::WithParamInterface<bool> {};
+class OfflineWaitingStep : public OfflineFaultRig, public ::testing::WithParamInterface<std::tuple<LineKindRow, bool>> {
+protected:
+    OfflineWaitingStep() : OfflineFaultRig(std::get<0>(GetParam()).kind) {}
+};
 
 TEST_P(OfflineWaitingStep, AScanWhoseNextStepWaitsEndsAtOnce) {
-    const bool deviceLost = GetParam();
+    const bool deviceLost = std::get<1>(GetParam());
     SetFilterIds(settings, {kRemoteIds[0], kRemoteIds[1]});
     OpenWith(OfflineSim(kLocalId, 1, 1023));
     offline.SetLocal(false);
@@ -590,8 +603,11 @@ TEST_P(OfflineWaitingStep, AScanWhoseNextStepWaitsEndsAtOnce) {
     ExpectShownIsOwn();
 }
 
-INSTANTIATE_TEST_SUITE_P(StopOrLoss, OfflineWaitingStep, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "DeviceLost" : "Stop"); });
+INSTANTIATE_TEST_SUITE_P(StopOrLoss, OfflineWaitingStep,
+                         ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    (std::get<1>(info.param) ? "DeviceLost" : "Stop");
+                         });
 
 // A closing record that carries no value, arriving while the poll waits, is no RSSI level.
 TEST_F(OfflineFaults, AStrayClosingRecordIsNoRssiLevel) {

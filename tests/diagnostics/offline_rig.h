@@ -4,6 +4,8 @@
 // the far end's faulty line, in virtual time.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,19 @@
 #include "diagnostics/offline_diag.h"
 
 namespace k45::test {
+
+// A line as the host sends it to a unit (0: the local unit), without its CR.
+inline std::string LineTo(std::uint32_t unit, const std::string& word) {
+    if (unit == 0) return word;
+    char id[9];
+    std::snprintf(id, sizeof id, "%08X", unit);
+    return "REM" + std::string(id) + word;
+}
+
+// The command word of a line, without a "REM" and unit ID.
+inline std::string WordOf(const std::string& line) {
+    return line.rfind("REM", 0) == 0 && line.size() >= 11 ? line.substr(11) : line;
+}
 
 struct OffView : OfflineDiagView {
     bool active = true;
@@ -28,6 +43,7 @@ struct OffView : OfflineDiagView {
 
 class OfflineRig : public DiagReaderRig {
 protected:
+    explicit OfflineRig(LineKind kind = LineKind::Paced) : DiagReaderRig(kind) {}
     ~OfflineRig() override {
         offline.Unload();
         if (reader.loaded()) reader.Unload();

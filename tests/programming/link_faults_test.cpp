@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ const char* const kWriteFailText = "Unit not responding to Program!";
 const char* const kChannelFailText = "Unit not responding to Channel 8 Override!";
 const char* const kEndFailText = "Unit not responding to Program Complete!";
 
-class LinkFaults : public ReadWriteRig {
+class LinkFaults : public ReadWriteRig, public ::testing::WithParamInterface<LineCase> {
 protected:
-    LinkFaults() {
+    LinkFaults() : ReadWriteRig(GetParam().kind.kind) {
         hostRecord = ctx.state.mainParameters;
         hostRecord.comment = "Edited on the host";
         hostRecord.serialNumber = 777;
@@ -34,7 +35,8 @@ protected:
         ctx.state.mainParameters = hostRecord;
         modem.clearFaults();
         modem.restarted = false;
-        modem.replyDelayMs = 5;
+        modem.replyDelayMs = GetParam().delayMs;
+        modem.chunking = ModemChunking::PerLine;
         modem.endRecords = 0;
         EXPECT_TRUE(modem.loadRecord(ctx.state, modemRecord, kModemStamp));
         client.parms.clear();
@@ -85,15 +87,19 @@ protected:
         EXPECT_EQ(client.completes, std::vector<bool>{false});
         EXPECT_EQ(ctx.state.mainParameters, hostBefore);
     }
-    // The port serves the next attempt: a read runs to its end.
-    void ExpectNextReadWorks() {
+    // The port serves the next attempt: a read runs to its end, "?" going versionCopies times and
+    // "DE" once.
+    void ExpectNextReadWorks(int versionCopies = 1) {
         modem.clearFaults();
         modem.restarted = false;
-        modem.replyDelayMs = 5;
+        modem.replyDelayMs = GetParam().delayMs;
+        modem.chunking = ModemChunking::PerLine;
         dialogs.boxes.clear();
         dialogs.expectBox("Reading Parameters Complete.");
+        const std::size_t mark = hostWrites().size();
         Start(ParmsMode::ReadProgrammable);
         ASSERT_TRUE(RunToClose());
+        EXPECT_EQ(LineCounts(mark), (std::map<std::string, int>{{"?", versionCopies}, {"DE", 1}}));
         EXPECT_TRUE(dlg.parmsWereFound());
         const ModemParameters held = ModemHolds(ctx.state.mainParameters);
         EXPECT_EQ(ctx.state.mainParameters.serialNumber, held.serialNumber);
@@ -119,6 +125,20 @@ struct Moment {
     const char* name;
     ParmsMode mode;
     std::function<bool(const ParmsRdWrDialogue&)> reached;
+    bool inDump = false;  // while the image records come
+};
+
+// The tables of moments. A modem that answers a line in the millisecond it came leaves no moment
+// with a command under way: on the line without wire time they run against one that answers
+// within a millisecond, and that writes each record of a dump in two parts, so that a dump takes
+// its time.
+class LinkMoments : public LinkFaults {
+protected:
+    void Begin(const Moment& at) {
+        if (GetParam().kind.kind == LineKind::Unpaced && at.inDump) modem.chunking = ModemChunking::Split;
+        Start(at.mode);
+        RunUntil([&] { return at.reached(dlg); });
+    }
 };
 
 bool DataRecords(const ParmsRdWrDialogue& d, int n) {
@@ -128,13 +148,14 @@ bool BlocksAcknowledged(const ParmsRdWrDialogue& d, int n) {
     return d.dialogueState() == ReadWriteState::AwaitBlockAck && d.stepCount() == n;
 }
 
-TEST_F(LinkFaults, APulledCableEndsTheDialogueWithItsMessageAndThePortServesTheNextAttempt) {
+TEST_P(LinkMoments, APulledCableEndsTheDialogueWithItsMessageAndThePortServesTheNextAttempt) {
     struct Case {
         Moment at;
         const char* lastBox;
     };
     const Case cases[] = {
-        {{"read, between records", ParmsMode::ReadProgrammable, [](auto& d) { return DataRecords(d, 10); }}, kNoReadText},
+        {{"read, between records", ParmsMode::ReadProgrammable, [](auto& d) { return DataRecords(d, 10); }, true},
+         kNoReadText},
         {{"write, a block in flight", ParmsMode::WriteProgrammable, [](auto& d) { return BlocksAcknowledged(d, 5); }},
          kWriteFailText},
         {{"write, at the redirect", ParmsMode::WriteAll,
@@ -152,8 +173,8 @@ TEST_F(LinkFaults, APulledCableEndsTheDialogueWithItsMessageAndThePortServesTheN
         // resending into the closed port.
         dialogs.expectBox("Lost Com Port 1\r\nThe adapter was unplugged.");
         dialogs.expectBox(c.lastBox);
-        Start(c.at.mode);
-        RunUntil([&] { return c.at.reached(dlg); });
+        const std::size_t start = hostWrites().size();
+        Begin(c.at);
         const std::size_t mark = hostWrites().size();
         cable.a().unplug();
         EXPECT_FALSE(port->GetCommPortOpen());
@@ -161,6 +182,7 @@ TEST_F(LinkFaults, APulledCableEndsTheDialogueWithItsMessageAndThePortServesTheN
         ExpectFailure(before);
         EXPECT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_EQ(hostWrites().size(), mark);
+        EXPECT_EQ(LineCounts(start), EachOnce(start));
         EXPECT_EQ(mainFrame.counterText, "");
 
         cable.a().plugIn();
@@ -168,7 +190,7 @@ TEST_F(LinkFaults, APulledCableEndsTheDialogueWithItsMessageAndThePortServesTheN
     }
 }
 
-TEST_F(LinkFaults, AModemThatRestartsDuringTheWriteIsNotReportedAsProgrammed) {
+TEST_P(LinkFaults, AModemThatRestartsDuringTheWriteIsNotReportedAsProgrammed) {
     // After a restart the modem answers every line as it answers "?": the version line, then
     // an acknowledgement that programs nothing.
     struct Case {
@@ -189,8 +211,10 @@ TEST_F(LinkFaults, AModemThatRestartsDuringTheWriteIsNotReportedAsProgrammed) {
         const ModemParameters before = ctx.state.mainParameters;
         modem.addFault(c.fault);
         dialogs.expectBox(c.box);
+        const std::size_t mark = hostWrites().size();
         Start(c.mode);
         ASSERT_TRUE(RunToClose());
+        EXPECT_EQ(LineCounts(mark), EachOnce(mark));
         EXPECT_TRUE(modem.restarted);
         ExpectFailure(before);
         EXPECT_EQ(dialogs.boxes.back().title, "Error");
@@ -201,7 +225,7 @@ TEST_F(LinkFaults, AModemThatRestartsDuringTheWriteIsNotReportedAsProgrammed) {
     }
 }
 
-TEST_F(LinkFaults, AModemThatAnswersTwiceIsReadAndWrittenOnce) {
+TEST_P(LinkFaults, AModemThatAnswersTwiceIsReadAndWrittenOnce) {
     struct Case {
         const char* name;
         ParmsMode mode;
@@ -229,13 +253,13 @@ TEST_F(LinkFaults, AModemThatAnswersTwiceIsReadAndWrittenOnce) {
         if (!IsRead(c.mode)) {
             EXPECT_EQ(WritesSince(mark, "S1"), c.mode == ParmsMode::WriteAll ? 20 : 14);
         }
-        EXPECT_EQ(WritesSince(mark, "?"), 1);
         sched.advance(3000);  // the late copies change nothing
         EXPECT_FALSE(dlg.loaded());
+        EXPECT_EQ(LineCounts(mark), EachOnce(mark));
     }
 }
 
-TEST_F(LinkFaults, ALateSecondAcknowledgementDoesNotStandInForARefusedBlock) {
+TEST_P(LinkFaults, ALateSecondAcknowledgementDoesNotStandInForARefusedBlock) {
     // Block 11 is acknowledged twice, the copy 700 ms late: it arrives after block 12 (the
     // comment, which the write changes) went out and after the modem refused it.
     modem.addFault({ModemFault::Twice, ModemStep::Program, 700, 1, 11});
@@ -244,11 +268,12 @@ TEST_F(LinkFaults, ALateSecondAcknowledgementDoesNotStandInForARefusedBlock) {
     Start(ParmsMode::WriteProgrammable);
     ASSERT_TRUE(RunToClose());
     ExpectModemHoldsTheWrite();
-    EXPECT_EQ(hostWrites("S1").size(), 15u);  // block 12 went again
+    EXPECT_EQ(hostWrites("S1").size(), 15u);
+    EXPECT_EQ(LineCounts(0), EachOnce(0, {{BlockLine(12), 1}}));  // block 12 went again
     EXPECT_EQ(mainFrame.counterText, "1");
 }
 
-TEST_F(LinkFaults, ARefusedBlockGoesOnceMoreAndTheLinesAfterItGoOnce) {
+TEST_P(LinkFaults, ARefusedBlockGoesOnceMoreAndTheLinesAfterItGoOnce) {
     // The refused copy had its answer: the resend's acknowledgement is the resend's own, so no
     // doubt is left over for the next block, the redirect or the end record.
     struct Case {
@@ -276,13 +301,14 @@ TEST_F(LinkFaults, ARefusedBlockGoesOnceMoreAndTheLinesAfterItGoOnce) {
         ASSERT_TRUE(RunToClose());
         ExpectSuccess(c.mode);
         EXPECT_EQ(WritesSince(mark, "S1"), (c.mode == ParmsMode::WriteAll ? 20 : 14) + 1);
+        EXPECT_EQ(LineCounts(mark), EachOnce(mark, {{BlockLine(c.block), 1}}));
         EXPECT_EQ(WritesSince(mark, "CHANNEL"), c.mode == ParmsMode::WriteAll ? 1 : 0);
         EXPECT_EQ(WritesSince(mark, "S9"), 1);
         EXPECT_EQ(mainFrame.counterText, "1");
     }
 }
 
-TEST_F(LinkFaults, NoiseAndDamagedRecordsBetweenRepliesAreNeverTakenAsData) {
+TEST_P(LinkMoments, NoiseAndDamagedRecordsBetweenRepliesAreNeverTakenAsData) {
     // Bytes that reach the host between two replies: a burst of line noise, a reply heard at
     // the wrong baud rate, and records damaged on the line (a wrong checksum; a checksum that
     // fits but a letter gone). A burst without a line end spoils the reply it runs into, which
@@ -306,23 +332,33 @@ TEST_F(LinkFaults, NoiseAndDamagedRecordsBetweenRepliesAreNeverTakenAsData) {
         {"record without its letter", DataRecord(0x20, junk, 16).substr(0, 1) + DataRecord(0x20, junk, 16).substr(2) + "\r\n"},
     };
     for (const Moment& at : std::vector<Moment>{
-             {"read", ParmsMode::ReadAll, [](auto& d) { return DataRecords(d, 5); }},
+             {"read", ParmsMode::ReadAll, [](auto& d) { return DataRecords(d, 5); }, true},
              {"write", ParmsMode::WriteProgrammable, [](auto& d) { return BlocksAcknowledged(d, 12); }},
          }) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(at.name) + ": " + c.name);
             Reset();
             dialogs.expectBox(DoneText(at.mode));
-            Start(at.mode);
-            RunUntil([&] { return at.reached(dlg); });
+            const std::size_t start = hostWrites().size();
+            Begin(at);
             cable.inject(Direction::BtoA, c.bytes);
             ASSERT_TRUE(RunToClose());
             ExpectSuccess(at.mode);
+            // Bytes that fell inside a record of the dump spoil it, and the read begins anew: the
+            // one resend the status bar counts, "?" and "DE" once more. Every other line goes once.
+            const bool again = mainFrame.counterText == "1";
+            EXPECT_TRUE(again || mainFrame.counterText.empty()) << mainFrame.counterText;
+            if (again && IsRead(at.mode)) {
+                EXPECT_EQ(LineCounts(start), EachOnce(start, {{"?", 1}, {"DE", 1}}));
+            } else {
+                EXPECT_FALSE(again);
+                EXPECT_EQ(LineCounts(start), EachOnce(start));
+            }
         }
     }
 }
 
-TEST_F(LinkFaults, AModemAtTheWrongBaudRateIsGivenUpOnAndThePortStaysUsable) {
+TEST_P(LinkFaults, AModemAtTheWrongBaudRateIsGivenUpOnAndThePortStaysUsable) {
     // Every answer to "?" arrives as garbage.
     modem.addFault({ModemFault::Silence, ModemStep::Version, 0, -1});
     const ModemParameters before = ctx.state.mainParameters;
@@ -335,12 +371,14 @@ TEST_F(LinkFaults, AModemAtTheWrongBaudRateIsGivenUpOnAndThePortStaysUsable) {
     }
     ASSERT_TRUE(RunToClose());
     ExpectFailure(before);
-    EXPECT_TRUE(hostWrites("DE").empty());
+    EXPECT_EQ(LineCounts(0), (std::map<std::string, int>{{"?", 4}}));  // its send and three resends
     EXPECT_EQ(mainFrame.versionCalls, 0);
-    ExpectNextReadWorks();
+    // The four copies given up are owed their answers for four response times: the next read's
+    // first answer goes to them, and its "?" goes once more.
+    ExpectNextReadWorks(2);
 }
 
-TEST_F(LinkFaults, ASlowModemJustInsideTheTimeOutsIsReadAndWrittenWithoutResends) {
+TEST_P(LinkFaults, ASlowModemJustInsideTheTimeOutsIsReadAndWrittenWithoutResends) {
     // Each answer leaves the modem this long after the request has arrived: with its wire
     // time it still lands inside the 2000 ms the dialogue waits.
     for (const ParmsMode mode : {ParmsMode::ReadProgrammable, ParmsMode::WriteAll}) {
@@ -348,14 +386,16 @@ TEST_F(LinkFaults, ASlowModemJustInsideTheTimeOutsIsReadAndWrittenWithoutResends
         Reset();
         modem.replyDelayMs = 1800;
         dialogs.expectBox(DoneText(mode));
+        const std::size_t mark = hostWrites().size();
         Start(mode);
         ASSERT_TRUE(RunToClose(200000));
         ExpectSuccess(mode);
         EXPECT_EQ(mainFrame.counterText, "");
+        EXPECT_EQ(LineCounts(mark), EachOnce(mark));
     }
 }
 
-TEST_F(LinkFaults, AModemJustTooSlowForTheTimeOutsNeverEndsInAFalseSuccess) {
+TEST_P(LinkFaults, AModemJustTooSlowForTheTimeOutsNeverEndsInAFalseSuccess) {
     // Answers that land after the time-outs cross the resends. Whatever the dialogue makes of
     // them, a read that completes holds the modem's record and a write that fails leaves the
     // host's record alone.
@@ -394,23 +434,27 @@ TEST_F(LinkFaults, AModemJustTooSlowForTheTimeOutsNeverEndsInAFalseSuccess) {
     }
 }
 
-TEST_F(LinkFaults, CancelAtAnyStepEndsQuietlyAndThePortServesTheNextAttempt) {
+TEST_P(LinkMoments, CancelAtAnyStepEndsQuietlyAndThePortServesTheNextAttempt) {
     const std::vector<Moment> steps = {
         {"version", ParmsMode::WriteAll, [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitVersion; }},
-        {"read delay", ParmsMode::WriteAll, [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitReadDelay; }},
-        {"data", ParmsMode::WriteAll, [](auto& d) { return DataRecords(d, 20); }},
+        {"read delay", ParmsMode::WriteAll,
+         [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitReadDelay; }},
+        {"data", ParmsMode::WriteAll, [](auto& d) { return DataRecords(d, 20); }, true},
         {"block in flight", ParmsMode::WriteAll, [](auto& d) { return BlocksAcknowledged(d, 7); }},
-        {"between blocks", ParmsMode::WriteAll, [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitBlockDelay; }},
+        {"between blocks", ParmsMode::WriteAll,
+         [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitBlockDelay; }},
         {"redirect", ParmsMode::WriteAll, [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitChannelAck; }},
-        {"end of programming", ParmsMode::WriteAll, [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitEndAck; }},
+        {"end of programming", ParmsMode::WriteAll,
+         [](auto& d) { return d.dialogueState() == ReadWriteState::AwaitEndAck; }},
     };
     for (const Moment& at : steps) {
         SCOPED_TRACE(at.name);
         Reset();
         const ModemParameters before = ctx.state.mainParameters;
-        Start(at.mode);
-        RunUntil([&] { return at.reached(dlg); });
+        const std::size_t start = hostWrites().size();
+        Begin(at);
         const std::size_t mark = hostWrites().size();
+        EXPECT_EQ(LineCounts(start), EachOnce(start));
         view.CloseWindow();  // Cancel
         sched.advance(10000);
         EXPECT_EQ(hostWrites().size(), mark);  // nothing more goes out
@@ -423,7 +467,7 @@ TEST_F(LinkFaults, CancelAtAnyStepEndsQuietlyAndThePortServesTheNextAttempt) {
 
 // A port that will not open is the device's fault, not the modem's: one message naming the
 // device and the reason, the dialogue over at once, nothing sent, and the next attempt opens it.
-TEST_F(LinkFaults, APortInUseOrMissingAtOpenIsReportedOnceAndTheDialogueEndsAtOnce) {
+TEST_P(LinkFaults, APortInUseOrMissingAtOpenIsReportedOnceAndTheDialogueEndsAtOnce) {
     for (bool autoStart : {true, false}) {
         for (const char* reason : {"Device or resource busy", "No such file or directory"}) {
             SCOPED_TRACE(std::string(reason) + (autoStart ? ", tool-bar start" : ", OK pressed"));
@@ -450,6 +494,10 @@ TEST_F(LinkFaults, APortInUseOrMissingAtOpenIsReportedOnceAndTheDialogueEndsAtOn
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkFaults, ::testing::ValuesIn(kLineCases), LineCaseName);
+INSTANTIATE_TEST_SUITE_P(Lines, LinkMoments, ::testing::Values(kLineCases[0], kLineCases[1], kLineCases[3]),
+                         LineCaseName);
 
 }  // namespace
 }  // namespace k45::test

@@ -33,9 +33,10 @@ enum class Placement {
     OwnRead,    // one chunk: written `arg` ms after the answer's own chunk was read
 };
 
-class ModemRepeats : public ProgrammingRig {
+class ModemRepeats : public ProgrammingRig, public ::testing::WithParamInterface<LineCase> {
 protected:
-    ModemRepeats() {
+    ModemRepeats() : ProgrammingRig(GetParam().kind.kind) {
+        modem.replyDelayMs = GetParam().delayMs;
         for (std::size_t i = 0; i < modem.diagBlock.size(); ++i)
             modem.diagBlock[i] = static_cast<std::uint8_t>(0x40 + i);
         modem.switchSetting = 5;
@@ -75,7 +76,7 @@ protected:
 // The millisecond the host end of the cable has a record's last byte.
 std::int64_t ArrivedMs(const WireRecord& r) { return (r.endUs + 999) / 1000; }
 
-TEST_F(ModemRepeats, EachFaultAddsItsRecordsWhereAndWhenItSays) {
+TEST_P(ModemRepeats, EachFaultAddsItsRecordsWhereAndWhenItSays) {
     struct Case {
         const char* name;
         ModemFault::Kind kind;
@@ -156,7 +157,7 @@ TEST_F(ModemRepeats, EachFaultAddsItsRecordsWhereAndWhenItSays) {
 
 // A repeat is written at its time and holds back no later answer: the answer to a line the host
 // sends meanwhile goes first, the copy after it.
-TEST_F(ModemRepeats, ALateCopyComesAfterTheAnswersWrittenBeforeIt) {
+TEST_P(ModemRepeats, ALateCopyComesAfterTheAnswersWrittenBeforeIt) {
     modem.addFault({ModemFault::Twice, ModemStep::Clear, 700});
     const std::size_t readMark = sink.chunks.size();
     port->SendString("AR\r", TxMode::Programming);
@@ -170,6 +171,8 @@ TEST_F(ModemRepeats, ALateCopyComesAfterTheAnswersWrittenBeforeIt) {
     EXPECT_EQ(w[3].writtenAtMs, ArrivedMs(w[1]) + 700);
     EXPECT_EQ(modem.unmetFaults(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ModemRepeats, ::testing::ValuesIn(kLineCases), LineCaseName);
 
 }  // namespace
 }  // namespace k45::test

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,18 @@ inline std::vector<std::string> LinesOf(const std::string& text, const std::stri
     return r;
 }
 
+// The lines the fault tables run on: the paced cable with the modem as quick as the bench's, and
+// at once; a line without wire time (a pseudo-terminal) with a modem that answers at once or
+// within a millisecond.
+struct LineCase {
+    LineKindRow kind;
+    int delayMs;  // the modem's answer delay
+    std::string Name() const { return std::string(kind.name) + "_" + std::to_string(delayMs) + "ms"; }
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name(); }
+};
+inline const LineCase kLineCases[] = {{kLineKinds[0], 5}, {kLineKinds[0], 0}, {kLineKinds[1], 0}, {kLineKinds[1], 1}};
+inline std::string LineCaseName(const ::testing::TestParamInfo<LineCase>& info) { return info.param.Name(); }
+
 // One write of the host onto the line.
 struct HostWrite {
     std::int64_t atMs;
@@ -100,7 +114,9 @@ struct HostWrite {
 
 class ProgrammingRig : public ::testing::Test {
 protected:
-    ProgrammingRig() {
+    // The cable is of the given kind before the port opens: the port learns its pace at the open.
+    explicit ProgrammingRig(LineKind line = LineKind::Paced) {
+        cable.setLineKind(line);
         AppState& st = ctx.state;
         SetUpStartUpState(st, sched, dialogs, home.path());
         BuildRssiCurve5716(st.rssiCurve5716);
@@ -131,6 +147,31 @@ protected:
         for (const auto& c : cable.wireLog(Direction::AtoB))
             if (!c.injected) w.push_back({c.writtenAtMs, c.bytes});
         return w;
+    }
+    // Each line the host wrote from its mark'th write on (without its line end), and how often.
+    std::map<std::string, int> LineCounts(std::size_t mark) const {
+        std::string all;
+        const auto w = hostWrites();
+        for (std::size_t i = mark; i < w.size(); ++i) all += w[i].bytes;
+        std::map<std::string, int> sent;
+        std::string line;
+        for (char c : all) {
+            if (c != '\r' && c != '\n') {
+                line += c;
+            } else if (!line.empty()) {
+                ++sent[line];
+                line.clear();
+            }
+        }
+        if (!line.empty()) ++sent[line];
+        return sent;
+    }
+    // Those lines, each counted once more for every copy listed in `again`.
+    std::map<std::string, int> EachOnce(std::size_t mark, const std::map<std::string, int>& again = {}) const {
+        std::map<std::string, int> want = LineCounts(mark);
+        for (auto& [line, n] : want) n = 1;
+        for (const auto& [line, n] : again) want[line] += n;
+        return want;
     }
     // The host's writes that start with prefix.
     std::vector<HostWrite> hostWrites(const std::string& prefix) const {

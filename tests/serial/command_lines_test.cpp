@@ -1,4 +1,4 @@
-// The modem command senders: every line byte for byte as it leaves the primary port.
+// The modem's command lines: every line byte for byte as it leaves the primary port.
 #include <gtest/gtest.h>
 
 #include "base/hex_text.h"
@@ -9,32 +9,27 @@
 namespace k45::test {
 namespace {
 
-struct CommandSenders : PortFixture {
-    CommandSenders() { EXPECT_TRUE(port->OpenCommPort()); }
+struct CommandLines : PortFixture {
+    CommandLines() { EXPECT_TRUE(port->OpenCommPort()); }
 };
 
-TEST_F(CommandSenders, CommandLines) {
-    struct Case {
-        std::function<void()> send;
-        std::string line;
+TEST_F(CommandLines, LeaveThePortAsBuilt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {CommandLine("?"), "?\r"},
+        {CommandLine(""), "\r"},
+        {CommandLine(" ns"), " ns\r"},  // sent as given
+        {CommandAndByteLine("CHANNEL", 10), "CHANNEL0A\r"},
+        {CommandAndByteLine("POTGAIN", 255), "POTGAIN" "FF\r"},
+        {RemoteCommandLine(0, "AS"), "REM00000000AS\r"},
+        {RemoteCommandLine(4294967295u, "NS"), "REMFFFFFFFFNS\r"},
+        {RemoteCommandAndByteLine(1024, "TONE", 1), "REM00000400TONE01\r"},
+        {SRecordEndLine(), "S9030000FC\r"},
+        {ProgramRecordLine("1300000102"), "S11300000102\r\n"},
     };
-    classComm& p = *port;
-    const Case cases[] = {
-        {[&] { SendCommand(p, "?"); }, "?\r"},
-        {[&] { SendCommand(p, ModemCommandText(ModemCommand::DumpParameters)); }, "DE\r"},
-        {[&] { SendCommand(p, ""); }, "\r"},
-        {[&] { SendCommand(p, " ns"); }, " ns\r"},  // sent as given
-        {[&] { SendCommandAndByte(p, "CHANNEL", 10); }, "CHANNEL0A\r"},
-        {[&] { SendCommandAndByte(p, "POTGAIN", 255); }, "POTGAIN" "FF\r"},
-        {[&] { SendRemoteCommand(p, 0, "AS"); }, "REM00000000AS\r"},
-        {[&] { SendRemoteCommand(p, 4294967295.0, "NS"); }, "REMFFFFFFFFNS\r"},
-        {[&] { SendRemoteCommandAndByte(p, 1024, "TONE", 1); }, "REM00000400TONE01\r"},
-        {[&] { SendSRecordEnd(p); }, "S9030000FC\r"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        c.send();
-        EXPECT_EQ(device.takeWire(), c.line);
+    for (const auto& [line, wire] : cases) {
+        SCOPED_TRACE(wire);
+        EXPECT_TRUE(SendModemLine(*port, line));
+        EXPECT_EQ(device.takeWire(), wire);
     }
     // Mode 7 is the programming mode: no keying even on a keyed configured port.
     EXPECT_TRUE(device.rtsHistory.empty());
@@ -42,7 +37,7 @@ TEST_F(CommandSenders, CommandLines) {
 
 // A line the device refused to write never reached the modem: nothing is owed for it, so a
 // reply that comes now answers no line of it.
-TEST_F(CommandSenders, ALineTheDeviceRefusedOwesNoReply) {
+TEST_F(CommandLines, ALineTheDeviceRefusedOwesNoReply) {
     const int owner = 0;
     device.refuseWrite = true;
     dialogs.expectBox("Could Not Send Data For Com Port 1");
@@ -51,21 +46,6 @@ TEST_F(CommandSenders, ALineTheDeviceRefusedOwesNoReply) {
     device.refuseWrite = false;
     EXPECT_TRUE(SendModemLine(*port, "T0\r", ReplyTag{&owner, 2}, {.awaited = true, .unkeys = true}));
     EXPECT_TRUE(port->modemLine().Listening());
-}
-
-TEST_F(CommandSenders, CommandWordsOfTheDialogue) {
-    const std::pair<ModemCommand, const char*> words[] = {
-        {ModemCommand::VersionRequest, "?"},        {ModemCommand::DumpRam, "DA"},
-        {ModemCommand::ReadDiagnostics, "AS"},      {ModemCommand::ReadCalibrationSample, "AT"},
-        {ModemCommand::ClearDiagnostics, "AR"},     {ModemCommand::ReadNetworkStatistics, "NS"},
-        {ModemCommand::ClearNetworkStatistics, "NR"}, {ModemCommand::EndTest, "T0"},
-        {ModemCommand::ReadChannelSwitch, "CSWITCH"}, {ModemCommand::ReadRssi, "RSSI"},
-        {ModemCommand::RedirectChannel8, "CHANNEL"}, {ModemCommand::TransmitTone, "TONE"},
-        {ModemCommand::TransmitTestData, "PSUDO"},  {ModemCommand::TransmitModBalance, "BALANCE"},
-        {ModemCommand::SetGainPot, "POTGAIN"},      {ModemCommand::SetDeviationPot, "POTDEV"},
-        {ModemCommand::EndWrite, "S9"},             {ModemCommand::LoadRadioSetup, "T1"},
-    };
-    for (auto [c, w] : words) EXPECT_STREQ(ModemCommandText(c), w);
 }
 
 // Checks a "T1" line: prefix, count, address, data and a checksum that makes the bytes sum to
@@ -83,7 +63,7 @@ std::vector<int> TuneLineBytes(const std::string& line, int count) {
     return std::vector<int>(bytes.begin() + 3, bytes.end() - 1);  // skip count and address
 }
 
-TEST_F(CommandSenders, TuneLineOfModelSixCarriesTheAdjustValues) {
+TEST_F(CommandLines, TuneLineOfModelSixCarriesTheAdjustValues) {
     TuneRecord t;
     t.model = 6;
     t.synthFrequency = 451000000;
@@ -95,7 +75,7 @@ TEST_F(CommandSenders, TuneLineOfModelSixCarriesTheAdjustValues) {
     t.powerValue = 5;
     t.rssiCalAdj = -1;
     t.powerCalAdj = 7;
-    SendTuneRecord(*port, app, app, t);
+    EXPECT_TRUE(SendModemLine(*port, TuneRecordLine(app, app, t)));
     const std::string line = device.takeWire();
     EXPECT_EQ(line.size(), 53u);
     EXPECT_EQ(line.substr(2, 6), "180000");
@@ -110,11 +90,11 @@ TEST_F(CommandSenders, TuneLineOfModelSixCarriesTheAdjustValues) {
     EXPECT_EQ(TuneRecordLine(app, app, t).substr(8 + 2 * 19, 2), "80");  // data byte 19
 }
 
-TEST_F(CommandSenders, TuneLineOfOtherModelsEndsWithTwoZeros) {
+TEST_F(CommandLines, TuneLineOfOtherModelsEndsWithTwoZeros) {
     TuneRecord t;
     t.model = 4;
     t.rxGainAdj = 9;  // not sent for this model
-    SendTuneRecord(*port, app, app, t);
+    EXPECT_TRUE(SendModemLine(*port, TuneRecordLine(app, app, t)));
     const std::string line = device.takeWire();
     EXPECT_EQ(line.size(), 43u);
     EXPECT_EQ(line.substr(2, 6), "130000");
