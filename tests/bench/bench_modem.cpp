@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -42,6 +43,35 @@ std::string Printable(const std::string& bytes) {
 
 }  // namespace
 
+std::vector<std::string> ProgramLines(const ParameterImage& image, int lastAddress) {
+    constexpr int kBlock = 32;
+    std::vector<std::string> out;
+    for (int first = 0; first <= lastAddress; first += kBlock) {
+        const int count = std::min(kBlock, lastAddress + 1 - first);
+        // Count, address and data, then the byte that makes them all sum to 0xFF.
+        std::vector<int> bytes = {count + 3, first >> 8, first & 0xFF};
+        for (int i = 0; i < count; ++i) bytes.push_back(image[static_cast<std::size_t>(first + i)]);
+        int sum = 0;
+        std::string line = "S1";
+        for (int b : bytes) {
+            sum += b;
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            line += hex;
+        }
+        char check[4];
+        std::snprintf(check, sizeof check, "%02X", 0xFF - (sum & 0xFF));
+        out.push_back(line + check);
+    }
+    return out;
+}
+
+std::map<std::string, int> LineCounts(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    std::map<std::string, int> counts;
+    for (std::size_t i = from; i < std::min(to, lines.size()); ++i) ++counts[lines[i]];
+    return counts;
+}
+
 BenchEnd::BenchEnd(std::string name, Kind kind, std::string logPath)
     : name_(std::move(name)), kind_(kind), logPath_(std::move(logPath)) {
     if (!pty_.ok()) return;
@@ -63,6 +93,18 @@ BenchEnd::~BenchEnd() {
 void BenchEnd::withModem(const std::function<void(SimulatedModem&)>& f) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (modem_) f(*modem_);
+}
+
+void BenchEnd::answerAfter(int ms) {
+    withModem([ms](SimulatedModem& m) { m.replyDelayMs = ms; });
+}
+
+void BenchEnd::readsLater(int ms) {
+    if (ms <= 0) return;
+    withModem([ms](SimulatedModem& m) {
+        for (ModemStep step : {ModemStep::Version, ModemStep::Dump, ModemStep::DumpRam})
+            m.addFault({ModemFault::Late, step, ms, -1});
+    });
 }
 
 std::vector<std::string> BenchEnd::lines() {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,17 @@ inline int TuneLineByte(const std::string& line, int index) {
 // The byte of a model 6 unit's tune line that carries the power value: after 13 synthesizer
 // bytes, 8, Rx gain, Tx deviation, front-end and modulation.
 inline constexpr int kTuneLinePowerByte = 18;
+// A "T1" line that keys the transmitter: the transmit bit of the synthesizer's first register,
+// which the line carries mirrored in the top bit of its last synthesizer byte.
+inline bool KeysTransmitter(const std::string& line) {
+    return line.rfind("T1", 0) == 0 && line.size() >= 8 + 2 * 13 && (TuneLineByte(line, 12) & 0x80) != 0;
+}
+
+// The "S1" lines that write bytes 0..lastAddress of an image, a block of 32 bytes each.
+std::vector<std::string> ProgramLines(const ParameterImage& image, int lastAddress);
+// How many times each line came, by its whole text, of lines [from, to).
+std::map<std::string, int> LineCounts(const std::vector<std::string>& lines, std::size_t from = 0,
+                                      std::size_t to = std::string::npos);
 
 class BenchEnd {
 public:
@@ -48,6 +60,13 @@ public:
 
     // Runs f on the simulated modem with the serving thread held (Kind::Modem only).
     void withModem(const std::function<void(SimulatedModem&)>& f);
+    // The modem answers a line this long after it came (its own default is 5 ms); 0 answers as
+    // soon as the end's clock moves on, within a millisecond or two, as a fast simulator or a USB
+    // modem does.
+    void answerAfter(int ms);
+    // Its version line and its memory dumps begin this much later than that: a modem that reads
+    // its memory first, and what a host busy while they came sees of any modem.
+    void readsLater(int ms);
     // The lines the modem has received so far, in order.
     std::vector<std::string> lines();
     // Everything the host wrote to this end so far (every kind).

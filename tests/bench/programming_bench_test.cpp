@@ -5,6 +5,8 @@
 #include <QStatusBar>
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "bench/bench_session.h"
@@ -25,6 +27,38 @@ protected:
     }
     std::string StatusPanel(int i) {
         return Gui([=, this] { return MainWindow()->panelText(i).toStdString(); });
+    }
+
+    // Edit > Read Programmable Parameters, to its box.
+    void ReadUnit() {
+        Keys("alt+e r");
+        WaitFor("the read/write window", [&] { return ActiveChild() == "formParmsRdWr"; });
+        PressOK("formParmsRdWr");
+        EXPECT_EQ(WaitBox(), "Reading Parameters Complete.");
+        AnswerBox("OK");
+        WaitFor("the read/write window to close", [&] { return !Shown("formParmsRdWr"); });
+    }
+    // Edit > Write (keys "alt+e w") or Clone ("alt+e l") to "Programming Complete!", and the lines
+    // the modem took for it, counted.
+    std::map<std::string, int> WriteFromTheEditMenu(const std::string& keys) {
+        const std::size_t before = com1().lines().size();
+        Keys(keys);
+        WaitFor("the read/write window", [&] { return ActiveChild() == "formParmsRdWr"; });
+        PressOK("formParmsRdWr");
+        EXPECT_EQ(WaitBox(60000), "Programming Complete!");
+        AnswerBox("OK");
+        WaitFor("the read/write window to close", [&] { return !Shown("formParmsRdWr"); });
+        return LineCounts(com1().lines(), before);
+    }
+    // What a programmable write of bytes 0..lastAddress sends, each line once: the version asked,
+    // the modem's memory read to merge into, every block with what the modem holds there now,
+    // and the end record. It redirects no channel: the merge keeps the one the file has.
+    std::map<std::string, int> ProgrammableWrite(int lastAddress) {
+        ParameterImage image{};
+        com1().withModem([&](SimulatedModem& m) { image = m.image; });
+        std::map<std::string, int> lines = {{"?", 1}, {"DE", 1}, {"S9030000FC", 1}};
+        for (const std::string& block : ProgramLines(image, lastAddress)) ++lines[block];
+        return lines;
     }
 };
 
@@ -51,9 +85,7 @@ TEST_F(ProgrammingOnTheBench, ReadThenWriteFromTheEditMenu) {
         WaitLine(com1(), "S9", before, 60000);
         EXPECT_EQ(WaitBox(60000), "Programming Complete!");
         AnswerBox("OK");
-        std::size_t programRecords = 0;
-        for (const auto& l : com1().lines()) programRecords += l.rfind("S1", 0) == 0;
-        EXPECT_GT(programRecords, 0u);
+        EXPECT_EQ(LineCounts(com1().lines(), before), ProgrammableWrite(428));
         ExitProgram({"No"});
     });
 }
@@ -71,13 +103,14 @@ TEST_F(ProgrammingOnTheBench, CloneCarriesTheFirstUnitsParametersToTheNext) {
         // comment, its channel 1 elsewhere.
         LoadUnit(com1(), 654321, "Next unit", [](ModemParameters& u) { u.channels[0].txFrequency += 125000; });
 
+        const std::size_t before = com1().lines().size();
         Keys("alt+e l");
         WaitFor("the clone window", [&] { return ActiveChild() == "formParmsRdWr"; });
         PressOK("formParmsRdWr");
-        const std::size_t before = com1().lines().size();
         WaitLine(com1(), "S9", before, 60000);
         EXPECT_EQ(WaitBox(60000), "Programming Complete!");
         AnswerBox("OK");
+        EXPECT_EQ(LineCounts(com1().lines(), before), ProgrammableWrite(428));
         const ModemParameters next = UnitIn(com1());
         // The channels come from the first unit; what identifies the unit stays its own.
         EXPECT_EQ(next.channels[0].txFrequency, first.channels[0].txFrequency);
@@ -135,6 +168,72 @@ TEST_F(ProgrammingOnTheBench, AnAdapterPulledMidReadIsReportedAndTheNextReadWork
         ExitProgram({"No"});
     });
 }
+
+// ---- against a modem that answers each line at once
+
+struct UnitCase {
+    const char* name;
+    std::int16_t eepromVersion;
+    std::int16_t model;
+    int lastAddress;  // the programmable part's last byte: 14 blocks, or 15 for layout 2's comment
+    int readsLaterMs;  // the version and the dumps begin this much later than the acknowledgements
+    friend void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteAtOnce : public ProgrammingOnTheBench, public ::testing::WithParamInterface<UnitCase> {
+protected:
+    void SetUp() override {
+        BenchTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Prepare({}));
+        ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit", Layout()));
+        com1().answerAfter(0);
+        com1().readsLater(GetParam().readsLaterMs);
+    }
+    std::function<void(ModemParameters&)> Layout() const {
+        return [c = GetParam()](ModemParameters& u) {
+            u.eepromVersion = c.eepromVersion;
+            u.model = c.model;
+        };
+    }
+};
+
+// A modem that acknowledges as soon as it has a line (a fast simulator on a pseudo-terminal) gets
+// each block of the write once, the end record once and no redirect, and the box says the
+// write is complete; then the same for a clone of that unit to the next one. Acknowledgements
+// at once after a version and a dump that took longer must not be taken for too soon either.
+TEST_P(WriteAtOnce, WriteAndCloneSendEachBlockOnce) {
+    const UnitCase& c = GetParam();
+    Run([&] {
+        ReadUnit();
+        const std::map<std::string, int> written = WriteFromTheEditMenu("alt+e w");
+        EXPECT_EQ(written, ProgrammableWrite(c.lastAddress));
+        const ModemParameters first = UnitIn(com1());
+        EXPECT_EQ(first.serialNumber, 123456);
+        EXPECT_EQ(first.comment, "Bench unit");
+
+        LoadUnit(com1(), 654321, "Next unit", [&](ModemParameters& u) {
+            Layout()(u);
+            u.channels[0].txFrequency += 125000;
+        });
+        const std::map<std::string, int> cloned = WriteFromTheEditMenu("alt+e l");
+        EXPECT_EQ(cloned, ProgrammableWrite(c.lastAddress));
+        const ModemParameters next = UnitIn(com1());
+        EXPECT_EQ(next.channels[0].txFrequency, first.channels[0].txFrequency);
+        EXPECT_EQ(next.serialNumber, 654321);
+        EXPECT_EQ(next.comment, "Next unit");
+        ExitProgram({"No"});
+    });
+}
+
+const UnitCase kUnits[] = {
+    {"PNetV06", 6, familyPNet, 428, 0},
+    {"RNetV03", 3, familyRNet, 428, 0},
+    {"RNetV02", 2, familyRNet, 460, 0},
+    {"PNetV06AfterSlowerReads", 6, familyPNet, 428, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Units, WriteAtOnce, ::testing::ValuesIn(kUnits),
+                         [](const ::testing::TestParamInfo<UnitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace k45::test

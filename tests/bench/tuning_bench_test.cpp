@@ -3,13 +3,20 @@
 // the tuned values reach the modem's memory.
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "bench/bench_session.h"
 #include "frame/ui/mdi_main.h"
@@ -25,8 +32,9 @@ namespace {
 
 class TuningOnTheBench : public BenchTest {
 protected:
-    // A production bench; the settings tick only the tests named (the window's saved selection).
-    void PrepareProduction(std::initializer_list<TuneTest> ticked) {
+    // A production bench; the settings tick only the tests named (the window's saved selection)
+    // and give Mod Balance its Tx time (0: the window's own).
+    void PrepareProduction(std::initializer_list<TuneTest> ticked, int modBalanceSeconds = 0) {
         ASSERT_NO_FATAL_FAILURE(Prepare({.engineering = true, .words = {"/ProductionTest"}}));
         ASSERT_NO_FATAL_FAILURE(LoadUnit(com1(), 123456, "Bench unit"));
         std::string section = "[Tune Test Window]\r\n";
@@ -34,6 +42,7 @@ protected:
             const bool on = std::find(ticked.begin(), ticked.end(), TestAt(t)) != ticked.end();
             section += "Test_" + std::string(t < 10 ? "0" : "") + std::to_string(t) + "=" + (on ? "1" : "0") + "\r\n";
         }
+        if (modBalanceSeconds > 0) section += "Mod Balance Tx Time=" + std::to_string(modBalanceSeconds) + "\r\n";
         for (const char* file : {"K45MR.ini", "config/K45MR.ini"}) std::ofstream(HomeFile(file), std::ios::app) << section;
     }
 
@@ -143,6 +152,16 @@ protected:
         }
     }
 
+    // The lines of a write of the whole memory, each once besides `others`: every block with what
+    // the modem holds there now, and the end record.
+    std::map<std::string, int> WholeWrite(std::map<std::string, int> others) {
+        ParameterImage image{};
+        com1().withModem([&](SimulatedModem& m) { image = m.image; });
+        for (const std::string& block : ProgramLines(image, kParameterImageBytes - 1)) ++others[block];
+        ++others["S9030000FC"];
+        return others;
+    }
+
     std::size_t seen_ = 0;  // modem lines already looked at
 };
 
@@ -180,9 +199,19 @@ TEST_F(TuningOnTheBench, APowerOutRunWritesTheTrimmedValuesToTheModem) {
         WaitLine(com1(), "DE", saved);
         WaitLine(com1(), "S9", saved, 60000);
         WaitFor("the read/write window to close", [this] { return !Shown("formParmsRdWr"); });
-        std::size_t records = 0;
-        for (const auto& l : com1().lines()) records += l.rfind("S1", 0) == 0;
-        EXPECT_GT(records, 0u);
+        Settled();
+        // Behind the write, the radio is set to receive once; the write reads the modem's memory
+        // to merge into and writes it whole.
+        std::map<std::string, int> sent = LineCounts(com1().lines(), saved);
+        int receive = 0;
+        std::erase_if(sent, [&receive](const auto& line) {
+            if (line.first.rfind("T1", 0) != 0) return false;
+            EXPECT_FALSE(KeysTransmitter(line.first)) << line.first;
+            receive += line.second;
+            return true;
+        });
+        EXPECT_EQ(receive, 1);
+        EXPECT_EQ(sent, WholeWrite({{"?", 1}, {"DE", 1}}));
         const ModemParameters after = UnitIn(com1());
         for (std::size_t p = 0; p < 3; ++p) EXPECT_EQ(after.powerAdj[p], expected[p]) << "point " << p;
         EXPECT_EQ(after.serialNumber, 123456u);
@@ -338,6 +367,93 @@ TEST_F(TuningOnTheBench, HandsOverToTheDacValuesWindowInFront) {
         }, 10000);
         Keys("Escape");
         WaitFor("Escape to close the DAC values window", [this] { return !Shown("formDacVals"); }, 10000);
+    });
+}
+
+// Start, and Yes to the defaults, against a modem that acknowledges each line at once: the write
+// of the defaults sends every block once, redirects channel 0 once and ends once, and the tuning
+// goes on from the parameters read back. The same when its version and dump took longer.
+class StartAtOnce : public TuningOnTheBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartAtOnce, WriteOfTheDefaultsSendsEachLineOnce) {
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::PowerOut}));
+    com1().answerAfter(0);
+    com1().readsLater(GetParam());
+    Run([&] {
+        Keys("alt+p r");
+        WaitFor("the Tune Radio window", [this] { return ActiveChild() == "formTune"; });
+        const std::size_t before = com1().lines().size();
+        ClickTune(&formTune::buttonStart);
+        EXPECT_NE(WaitBox().find("Do you want to Over-Write Program Parameters"), std::string::npos);
+        AnswerBox("&Yes");
+        // The bench unit's radio range is not the one the window selects.
+        EXPECT_NE(WaitBox().find("Do you want to Proceed?"), std::string::npos);
+        AnswerBox("OK");
+        WaitFor(
+            "Tune Radio to go on to the Tx intro and the DAC values window",
+            [this] { return Tune()->labelTestTitle->text() == "Transmitter Tuning." && Shown("formDacVals"); }, 60000);
+        // The write asks the version and reads the memory it merges into, and the reader that
+        // follows does the same.
+        EXPECT_EQ(LineCounts(com1().lines(), before), WholeWrite({{"?", 2}, {"DE", 2}, {"CHANNEL00", 1}}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadsLater, StartAtOnce, ::testing::Values(0, 8),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "ms"; });
+
+// Mod Balance keys the radio for its Tx time (1 s here) and then sets it to receive: 1.6 s after
+// OK, whichever window is in front. The operator brings a terminal to the front as soon as the
+// square wave starts; the modem still gets the unkeyed tune record in time, and once.
+TEST_F(TuningOnTheBench, ModBalanceUnkeysAtTheEndOfItsTxTimeBehindAnotherWindow) {
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::ModBalance}, 1));
+    Run([&] {
+        ToTheTxIntro();
+        ClickTune(&formTune::buttonOK);
+        WaitFor("the Mod Balance screen", [this] { return StepShown() == TuneStep::ModBalanceReady; });
+        Settled();
+        const std::size_t from = com1().lines().size();
+        ClickTune(&formTune::buttonOK);
+        const std::size_t keyed = WaitLine(com1(), "T1", from);
+        EXPECT_TRUE(KeysTransmitter(com1().lines()[keyed])) << com1().lines()[keyed];
+        const std::size_t balance = WaitLine(com1(), "BALANCE", keyed);
+        EXPECT_EQ(com1().lines()[balance], "BALANCE01");
+
+        const std::string terminal = "Primary ASCII Terminal";
+        Keys("alt+u a p");
+        WaitFor(
+            terminal + " in front",
+            [&] {
+                QMdiSubWindow* sub = MainWindow()->mdiArea()->activeSubWindow();
+                return sub && sub->widget() && sub->widget()->windowTitle().toStdString() == terminal;
+            },
+            10000);
+
+        // The far end's own clock tells when each line came.
+        auto unkeyed = [this, keyed]() -> std::optional<ReceivedLine> {
+            std::optional<ReceivedLine> found;
+            com1().withModem([&](SimulatedModem& m) {
+                for (std::size_t i = keyed + 1; i < m.received.size() && !found; ++i)
+                    if (m.received[i].text.rfind("T1", 0) == 0 && !KeysTransmitter(m.received[i].text))
+                        found = m.received[i];
+            });
+            return found;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Scaled(4000));
+        while (!unkeyed() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::optional<ReceivedLine> unkey = unkeyed();
+        std::int64_t okMs = 0;
+        com1().withModem([&](SimulatedModem& m) { okMs = m.received[keyed].atMs; });
+        if (!unkey)
+            throw BenchFailure("the radio stayed keyed: no unkeyed tune record reached the modem in " +
+                               std::to_string(Scaled(4000)) + " ms with the terminal in front");
+        EXPECT_LE(unkey->atMs - okMs, Scaled(2100)) << "the radio stayed keyed past its Tx time";
+
+        // Its acknowledgement ends the transmission: the question comes, and nothing more went.
+        EXPECT_EQ(WaitBox(10000), kReAdjustQuestion);
+        std::vector<std::string> heads = Exchanges(from);
+        EXPECT_EQ(heads, (std::vector<std::string>{"T1", "BA", "T1"}));
+        AnswerBox("&No");
     });
 }
 
