@@ -230,6 +230,7 @@ bool classComm::OpenCommPort(bool doIpPreparation) {
     if (reopened && LossToldForDevice()) lossReopenedMs_ = NowMs();
     modemLine_.Reset();
     modemLine_.SetCharTime(LineCharTimeMs());
+    modemLine_.SetReadDelay(ReadDelayMs());
     modemLine_.DeviceOpened(DeviceIdentity());
     refusalsShown_.clear();
     if (refused) ReportRefusals("Could Not Set Baud Rate For Com Port ", {*refused});
@@ -353,6 +354,7 @@ bool classComm::ApplyWorkingSettings(const PortSettings& settings, bool extended
     working_ = ok ? settings : commCtrl_->settings();
     bytesPerSecond_ = GetBytesPerSecond();
     modemLine_.SetCharTime(LineCharTimeMs());
+    modemLine_.SetReadDelay(ReadDelayMs());
     txChunkSize_ = GetTxChunkSize();
     if (!ok) ReportRefusals(failText, {error});
     extendedLengthMode_ = extended;

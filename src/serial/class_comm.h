@@ -146,6 +146,8 @@ public:
     // A character's time on the wire, for the reader's dating of replies; 0 on a device that
     // passes bytes at once (a pseudo-terminal), where no wire time bounds an answer.
     double LineCharTimeMs() const;
+    // The longest received bytes wait before they are read (the quiet checks of a burst).
+    int ReadDelayMs() const;
     std::int16_t GetTxTimeInTicks(std::int16_t tmpBytesSent) const;
     std::int32_t GetMaxBytes2Tx() const;
     // Writes the device refused since the port object was made (their text was lost).
@@ -368,6 +370,7 @@ private:
     std::unique_ptr<Timer> judgeTimer_;
     int quietCount_ = -1;
     void StartQuietCheck();
+    int QuietCheckMs() const;
     void QuietCheck();
     // Sets the judge timer for the reader's pending judgement, if any.
     void ArmJudgement();

@@ -109,12 +109,21 @@ void classComm::ReceiveStep() {
     TakeReceived(chunk);
 }
 
-void classComm::StartQuietCheck() {
-    if (!quietTimer_ || commCtrl_->inputCount() < 0) return;  // the device cannot tell: the tick ends the burst
+int classComm::QuietCheckMs() const {
     // Four characters' time at the working speed, at least a millisecond.
     const double ms = bytesPerSecond_ > 0 ? 4000.0 / bytesPerSecond_ : 50.0;
+    return std::max(1, static_cast<int>(std::ceil(ms)));
+}
+
+int classComm::ReadDelayMs() const {
+    // Below a burst's raised threshold the last bytes wait for two quiet checks.
+    return 2 * QuietCheckMs() + 1;
+}
+
+void classComm::StartQuietCheck() {
+    if (!quietTimer_ || commCtrl_->inputCount() < 0) return;  // the device cannot tell: the tick ends the burst
     quietCount_ = -1;
-    quietTimer_->setInterval(std::max(1, static_cast<int>(std::ceil(ms))));
+    quietTimer_->setInterval(QuietCheckMs());
     quietTimer_->setEnabled(false);
     quietTimer_->setEnabled(true);
 }

@@ -159,10 +159,14 @@ std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
     return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar));
 }
 
+std::int64_t ModemLine::AnswerWindowMs() const {
+    return 2 * pace_.answers.Max() + kAnswerGraceMs + readDelayMs_;
+}
+
 std::int64_t ModemLine::RightBehindMs(const Claim& c) const {
     if (pace_.answers.count == 0) return c.lapseMs / 4;
     const double wire = pace_.paced.value_or(false) ? kFirstRecordCharsMax * pace_.msPerChar : 0;
-    return static_cast<std::int64_t>(std::ceil(wire)) + 2 * pace_.answers.Max() + kAnswerGraceMs;
+    return static_cast<std::int64_t>(std::ceil(wire)) + AnswerWindowMs();
 }
 
 std::int64_t ModemLine::AnswerBaseMs(const Claim& c, int chars) const {
@@ -173,7 +177,7 @@ std::int64_t ModemLine::AnswerBaseMs(const Claim& c, int chars) const {
 std::optional<std::int64_t> ModemLine::AnswerDueMs(const Claim& c) const {
     if (!c.posted || c.form.always || pace_.acks.count == 0 || !pace_.paced) return std::nullopt;
     const double base = *pace_.paced ? c.wireEndMs + kEndPairChars * pace_.msPerChar : static_cast<double>(c.sentMs);
-    return static_cast<std::int64_t>(std::ceil(base)) + 2 * pace_.acks.Max() + kAnswerGraceMs;
+    return static_cast<std::int64_t>(std::ceil(base)) + 2 * pace_.acks.Max() + kAnswerGraceMs + readDelayMs_;
 }
 
 std::size_t ModemLine::CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::int64_t atMs, int chars) const {
@@ -186,7 +190,7 @@ std::size_t ModemLine::CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::
     // right behind it.
     if (latest != claims_.rend() && &*latest != &*earliest) {
         const std::int64_t within =
-            pace_.answers.count > 0 ? 2 * pace_.answers.Max() + kAnswerGraceMs : latest->lapseMs / 16;
+            pace_.answers.count > 0 ? AnswerWindowMs() : latest->lapseMs / 16;
         if (atMs <= AnswerBaseMs(*latest, chars) + within) return static_cast<std::size_t>(claims_.rend() - latest - 1);
     }
     return static_cast<std::size_t>(earliest - claims_.begin());
@@ -257,6 +261,7 @@ void ModemLine::GiveUp(const ReplyTag& tag, std::int64_t nowMs) {
         if (c.tag == tag && c.awaited) {
             LearnFromEarly(c);
             c.awaited = false;
+            c.givenUp = true;
             c.untilMs = nowMs + (c.mayBeAnswered ? c.lapseMs / 2 : 2 * c.lapseMs);
         }
     if (reply_.open && reply_.tag == tag) reply_.abandoned = true;
@@ -325,6 +330,12 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
         if (awaited && it->tag == first->tag) continue;
         // The same unkey sent before, with no keying since: its reply acknowledges the same.
         if (awaited && first->unkeys && it->unkeys && it->keyGen == first->keyGen && it->text == first->text)
+            continue;
+        // A command given up without a reply is no doubt for one that came as soon after the
+        // awaited line as the modem answers: its own would have come that late only by
+        // chance. Not so for an unkey, which takes only a reply that cannot be another's.
+        if (awaited && it->givenUp && !first->unkeys && pace_.answers.count > 0 &&
+            atMs <= AnswerBaseMs(*first, chars) + AnswerWindowMs())
             continue;
         doubts.push_back(static_cast<std::size_t>(it - claims_.begin()));
     }

@@ -53,8 +53,9 @@
 //   posted, some modems answer     Post ("POTGAIN")    a modem that answers it would have: its end,
 //                                                      the end pair's wire time, twice the modem's
 //                                                      slowest of its last eight acknowledgements,
-//                                                      10 ms (measured; one response time before the
-//                                                      line has shown its pace)
+//                                                      10 ms, and the port's read delay (measured;
+//                                                      one response time before the line has shown
+//                                                      its pace)
 //   given up                       GiveUp, or resends  four response times (a slow modem's reply can
 //                                  run out            be a second late); one when a reply that may
 //                                                      have been its own went to an earlier line
@@ -92,6 +93,8 @@
 //                                             unkey is not held back by the same unkey sent
 //                                             before with no keying line since
 //   no awaited line it may answer             the earliest doubt it may answer, else nobody
+// A command given up without a reply is no doubt for a reply that came as soon after the awaited
+// line as the modem answers (but for an unkey): its own would have come that late only by chance.
 // A status in place of a closing record answers the awaited line it may answer: the modem
 // refused that copy. Should the line go again, the next reply is the later copy's, not the
 // refused one's; the refused copy then owes nothing.
@@ -129,6 +132,7 @@
 // Had the copy been S9's answer after all (a line faster than its baud rate), S9 would go once
 // more at its time-out, the line be taken as one without wire time, and the resend's answer be
 // S9's own.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -242,6 +246,10 @@ public:
     }
     // The time a character takes on the wire at the port's settings (0: unknown).
     void SetCharTime(double msPerChar) { pace_.msPerChar = msPerChar > 0 ? msPerChar : 0; }
+    // How long received bytes may wait before the port reads them (a burst's raised threshold
+    // holds the last few until a quiet check): an answer due by a time may be read that much
+    // later.
+    void SetReadDelay(int ms) { readDelayMs_ = std::max(0, ms); }
     // The record in table slot `slot` was received: its part of a reply. The port object takes
     // each record before it hands the slot to the windows. A record of another letter than the
     // modem's "R" or of another type than 1, 8 and 9 is no part of a reply (an empty tag); a
@@ -329,6 +337,7 @@ private:
         bool posted = false;       // sent without waiting
         bool refused = false;      // the modem answered it with a status
         bool credited = false;     // its set-aside reply was its answer: it owes nothing
+        bool givenUp = false;      // its sender stopped waiting for it
         // A reply of its shape came sooner than the modem had ever answered: when, and the
         // characters of its first record, to learn from should no other answer come.
         std::optional<std::pair<std::int64_t, int>> early;
@@ -377,6 +386,9 @@ private:
         std::optional<int> slot;     // its closing record, once it came
     };
     void Lapse(std::int64_t nowMs);
+    // How soon after a line, beyond its wire time, the modem answers: twice its slowest of late,
+    // 10 ms, and the port's read delay.
+    std::int64_t AnswerWindowMs() const;
     // How long after an answer the answer to a later copy of the same command comes, if the modem
     // answers that copy too: its first record's wire time and twice the modem's slowest answer
     // of late, 10 ms more (before the modem has shown its pace, a quarter of the lapse).
@@ -437,6 +449,7 @@ private:
     std::uint64_t chunk_ = 0;
     bool reading_ = false;
     std::uint64_t keyGen_ = 0;
+    int readDelayMs_ = 0;
     std::int64_t lastRecordMs_ = 0;  // the last record of any reply came then (the open reply's last)
     std::array<std::optional<ReplyPart>, kRxTableSlots> parts_{};
     ReplyPart scratch_;

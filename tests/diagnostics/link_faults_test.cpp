@@ -94,13 +94,15 @@ struct FaultRow {
 };
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 
-// One fault, on unit 77's second request. The acknowledgement of the request after a struck one
-// may be the struck one's, late: that request counts nothing of it and goes once more (counted
-// once), and its repeat's own answer counts. A reply that comes late is counted for nobody.
+// One fault, on unit 77's second request. An acknowledgement that comes as soon after the next
+// request as the far end answers is that request's own: the struck one, given up, takes none of
+// it. One that comes later may be the struck one's, late: that request counts nothing of it and
+// goes once more (counted once), and its repeat's own answer counts. A reply that comes late is
+// counted for nobody.
 // clang-format off
 const FaultRow kRows[] = {
-    {"LineLost",          ModemFault::LineLost,  0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
-    {"ReplyLost",         ModemFault::Silence,   0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    {"LineLost",          ModemFault::LineLost,  0,    Then::RunOn,    {10, 0, 10, 10, 10}, 0, {}},
+    {"ReplyLost",         ModemFault::Silence,   0,    Then::RunOn,    {10, 0, 10, 10, 10}, 0, {}},
     {"LateWithinTimeOut", ModemFault::Late,      500,  Then::RunOn,    {10, 10, 10, 10, 10}, 0, {}},
     {"LateSecondsWithinTimeOut", ModemFault::Late, 3000, Then::RunOn,  {10, 10, 10, 10, 10}, 0, {}},
     // Without wire time the late answer and the third request's own come in one read: as in the
@@ -110,7 +112,7 @@ const FaultRow kRows[] = {
     // before its repeat is due, and goes once only.
     {"LateBeyondTimeOutOwnAckFirst", ModemFault::Late, 7581, Then::RunOn, {10, 0, 10, 10, 10}, 0, {}},
     {"LateAfterGiveUp",   ModemFault::Late,      9000, Then::NextUnit, {10, 0}, 0, {10, 10}},
-    {"AckGarbled",        ModemFault::GarbleAck, 0,    Then::RunOn,    {10, 0, 10, 10, 10}, 1, {}},
+    {"AckGarbled",        ModemFault::GarbleAck, 0,    Then::RunOn,    {10, 0, 10, 10, 10}, 0, {}},
     {"DeviceLost",        ModemFault::Silence,   0,    Then::Unplug,   {10, 0}, 0, {}},  // no far-end fault
 };
 // clang-format on

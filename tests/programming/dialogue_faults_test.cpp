@@ -342,9 +342,6 @@ int StruckCopies(const Row& r) {
 // to the failed attempt comes first and is taken for that attempt's, and the line goes again.
 int NextAttemptFirstCopies(const Row& r) {
     const bool paced = r.line.kind.kind == LineKind::Paced;
-    // A line or reply lost is owed until its claim lapses (four response times): the memory read's
-    // next dump, asked at once, has its answer taken for the lost one's.
-    if (r.subject == Subject::Memory && (r.fault == Fault::LineLost || r.fault == Fault::ReplyLost)) return 2;
     if (r.fault != Fault::LateAfterGiveUp) return 1;
     // The late dump holds the paced wire past the time-out of the next attempt's "?".
     if (r.step.step == ModemStep::Dump && r.subject != Subject::Memory) return paced ? 2 : 1;

@@ -893,3 +893,62 @@ TEST(ModemLine, OneLostLineCostsOneLineOverTheWholeExchange) {
 
 }  // namespace
 }  // namespace k45
+
+namespace k45 {
+namespace {
+
+// A reading request given up after waiting four time-outs without an answer, and the next one:
+// an answer as soon after the next as the modem answers is the next one's own; one that comes
+// later may be the old one's, late, and goes to it.
+TEST(ModemLine, ARequestGivenUpTakesNoAnswerThatCameAtOnceForTheNext) {
+    for (const int answerMs : {0, 5, 300}) {
+        SCOPED_TRACE(answerMs);
+        LineRig r;
+        for (std::uint64_t i = 1; i <= 2; ++i) {
+            r.Send("AT\r", r.Tag(r.a, i), Awaited());
+            r.now += 5;
+            ASSERT_EQ(r.Take(kBlock[0]).tag, r.Tag(r.a, i));
+            r.Closes({kBlock[1], kBlock[2], End(), Ack()});
+            r.line.Answered(r.Tag(r.a, i), r.now);
+            r.now += 100;
+        }
+        r.Send("AT\r", r.Tag(r.a, 3), Awaited());
+        for (int t = 1; t <= 3; ++t) r.line.StillAwaited(r.Tag(r.a, 3), r.now += 500);
+        r.line.GiveUp(r.Tag(r.a, 3), r.now += 500);
+        r.Send("AT\r", r.Tag(r.a, 4), Awaited());
+        r.now += answerMs;
+        const ReplyPart first = r.Take(kBlock[0]);
+        if (answerMs < 300) {
+            EXPECT_EQ(first.tag, r.Tag(r.a, 4));
+            EXPECT_TRUE(first.certain);
+        } else {
+            EXPECT_EQ(first.tag, r.Tag(r.a, 3));
+            EXPECT_EQ(first.alsoFor, r.Tag(r.a, 4));
+        }
+    }
+}
+
+// A line some modems answer and a keyed record behind it, both answered at once, the posted
+// line's acknowledgement garbled, and the records read late (held below a burst's threshold
+// until the port's quiet check): the posted line is still owed then, so its end record is not
+// taken for the keyed record's whole answer, and the keyed record's own closes it.
+TEST(ModemLine, AnAnswerReadLateByThePortIsStillTheLineItAnswers) {
+    LineRig r;
+    r.line.SetReadDelay(11);
+    for (std::uint64_t i = 1; i <= 2; ++i) {
+        r.Send("AR\r", r.Tag(r.a, i), Awaited());
+        ASSERT_EQ(r.Closes(Pair()), std::vector<ReplyTag>{r.Tag(r.a, i)});
+        r.line.Answered(r.Tag(r.a, i), r.now);
+        r.now += 100;
+    }
+    r.Send("POTGAIN81\r", r.Tag(r.b, 0), Posted());
+    r.Send("T1000\r", r.Tag(r.a, 3), Keyed());
+    r.now += 10;  // read on the quiet check: the posted line's end record, then the record's pair
+    r.Take(End());
+    const auto closes = r.ClosesOf(Pair());
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0].tag, r.Tag(r.a, 3));
+}
+
+}  // namespace
+}  // namespace k45
