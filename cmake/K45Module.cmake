@@ -39,6 +39,8 @@ function(k45_module name dir)
 endfunction()
 
 # One test executable per test folder.
+set(K45_TEST_SHARDS 8 CACHE STRING "Processes each test program's cases are shared out to under ctest")
+
 function(k45_test name dir)
   cmake_parse_arguments(M "QT" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -57,6 +59,13 @@ function(k45_test name dir)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE K45_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+  # The program runs as a few shards of its cases (gtest's own sharding), each a process: one
+  # process per case spends most of its time starting up, under the sanitizers most of all.
+  # A failing shard names its failing cases; run the program with --gtest_filter to see one.
+  math(EXPR last "${K45_TEST_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_shard${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}_shard${i} PROPERTIES ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${K45_TEST_SHARDS};GTEST_SHARD_INDEX=${i};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endfunction()

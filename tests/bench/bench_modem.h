@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/line_kind.h"
 #include "support/pty_pair.h"
 #include "support/simulated_modem.h"
 #include "support/virtual_scheduler.h"
@@ -30,11 +31,6 @@ inline int TuneLineByte(const std::string& line, int index) {
 // The byte of a model 6 unit's tune line that carries the power value: after 13 synthesizer
 // bytes, 8, Rx gain, Tx deviation, front-end and modulation.
 inline constexpr int kTuneLinePowerByte = 18;
-// A "T1" line that keys the transmitter: the transmit bit of the synthesizer's first register,
-// which the line carries mirrored in the top bit of its last synthesizer byte.
-inline bool KeysTransmitter(const std::string& line) {
-    return line.rfind("T1", 0) == 0 && line.size() >= 8 + 2 * 13 && (TuneLineByte(line, 12) & 0x80) != 0;
-}
 
 // The "S1" lines that write bytes 0..lastAddress of an image, a block of 32 bytes each.
 std::vector<std::string> ProgramLines(const ParameterImage& image, int lastAddress);

@@ -23,6 +23,7 @@
 #include "programming/radio_off.h"
 #include "radio/tune_math.h"
 #include "support/reply_placing.h"
+#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
@@ -115,15 +116,7 @@ protected:
         modem.diagBlock = SampleBlock(1);  // no request's value: more requests than samples
     }
 
-    // The line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig opens
-    // it, or a line without wire time with a modem that answers at once.
-    void OnLine(LineKind kind) {
-        if (kind == LineKind::Paced) return;
-        port->CloseCommPort();
-        cable.setLineKind(kind);
-        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
-        modem.replyDelayMs = 0;
-    }
+    void OnLine(LineKind kind) { ReopenOnLine(*port, cable, modem, kind); }
 
     // ---- faults, armed at a moment the modem has taken every line written so far
 

@@ -25,27 +25,11 @@
 #include "production/prod_test.h"
 #include "production/rssi_cal.h"
 #include "production/user_test.h"
+#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
 
-// How much longer the modem takes over the version line and the dump than over the rest.
-constexpr int kSlowFirstAnswersMs = 45;
-
-bool StartsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
-
-// A line as the tables name it: a tune record by whether it keys the transmitter (the transmit
-// bit of the synthesizer's first register, which the record carries in its last synthesizer byte),
-// a program record by its address.
-std::string Token(const std::string& line) {
-    if (StartsWith(line, "T1")) {
-        const auto b = IntactRecord(line);
-        return b && b->size() > 15 && ((*b)[15] & 0x80) != 0 ? "T1 keyed" : "T1";
-    }
-    if (StartsWith(line, "S1")) return "S1@" + line.substr(4, 4);
-    if (StartsWith(line, "S9")) return "S9";
-    return line;
-}
 
 // The write of the modem's parameters: its read, the 20 blocks and the end record.
 std::vector<std::string> WriteLines() {
@@ -115,7 +99,7 @@ protected:
         const std::vector<HostWrite> all = hostWrites();
         for (std::size_t i = mark; i < all.size(); ++i) {
             if (IsPoll(all[i])) ++polled;
-            else lines.push_back(Token(Line(all[i].bytes)));
+            else lines.push_back(LineToken(Line(all[i].bytes)));
         }
         EXPECT_EQ(lines, expected) << what << "\n" << Wire();
         if (polls) {
@@ -142,7 +126,7 @@ protected:
     std::string Wire() const {
         std::ostringstream o;
         for (const HostWrite& w : hostWrites())
-            o << "  " << w.atMs << " " << Token(Line(w.bytes)) << (IsPoll(w) ? " (poll)" : "") << "\n";
+            o << "  " << w.atMs << " " << LineToken(Line(w.bytes)) << (IsPoll(w) ? " (poll)" : "") << "\n";
         return o.str();
     }
 

@@ -19,6 +19,7 @@
 #include "programming/mem_read.h"
 #include "programming/radio_off.h"
 #include "support/reply_placing.h"
+#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
@@ -166,15 +167,7 @@ public:
     bool Settle(std::int64_t ms = 3000) {
         return RunUntil([&] { return Idle(); }, ms);
     }
-    // The row's line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig
-    // opens it, or a line without wire time with a modem that answers at once.
-    void OnLine(LineKind kind) {
-        if (kind == LineKind::Paced) return;
-        port->CloseCommPort();
-        cable.setLineKind(kind);
-        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
-        modem.replyDelayMs = 0;
-    }
+    void OnLine(LineKind kind) { ReopenOnLine(*port, cable, modem, kind); }
     void Open(Panel p) {
         panel_ = p;
         loadMs_ = sched.nowMs();

@@ -21,26 +21,13 @@
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
 #include "tuning/tune_run.h"
+#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
 
-constexpr int kSlowFirstAnswersMs = 45;
-
 bool StartsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
 
-// A line as the table names it: a tune record by whether it keys the transmitter (the transmit bit
-// of the synthesizer's first register, which the record carries in its last synthesizer byte), a
-// program record by its address.
-std::string Token(const std::string& line) {
-    if (StartsWith(line, "T1")) {
-        const auto b = IntactRecord(line);
-        return b && b->size() > 15 && ((*b)[15] & 0x80) != 0 ? "T1 keyed" : "T1";
-    }
-    if (StartsWith(line, "S1")) return "S1@" + line.substr(4, 4);
-    if (StartsWith(line, "S9")) return "S9";
-    return line;
-}
 
 // A write of the modem's parameters: its read, the 20 blocks, the redirect of channel 8 where the
 // mode sends it, and the end record.
@@ -124,7 +111,7 @@ protected:
         const std::vector<HostWrite> all = hostWrites();
         for (std::size_t i = mark; i < all.size(); ++i) {
             if (IsPoll(all, i)) ++polled;
-            else lines.push_back(Token(all[i].bytes.substr(0, all[i].bytes.find('\r'))));
+            else lines.push_back(LineToken(all[i].bytes.substr(0, all[i].bytes.find('\r'))));
         }
         EXPECT_EQ(lines, expected) << what << "\n" << Wire();
         if (polls) {
@@ -143,7 +130,7 @@ protected:
         std::ostringstream o;
         const std::vector<HostWrite> all = hostWrites();
         for (std::size_t i = 0; i < all.size(); ++i)
-            o << "  " << all[i].atMs << " " << Token(all[i].bytes.substr(0, all[i].bytes.find('\r')))
+            o << "  " << all[i].atMs << " " << LineToken(all[i].bytes.substr(0, all[i].bytes.find('\r')))
               << (IsPoll(all, i) ? " (poll)" : "") << "\n";
         return o.str();
     }

@@ -21,6 +21,7 @@
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_run.h"
 #include "tuning/tune_test_samples.h"
+#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
@@ -322,15 +323,7 @@ protected:
         ctx.state.dialogs = &dialogs;
     }
 
-    // The line: a cable at 9600 baud with the modem answering 5 ms after a line, as the rig opens
-    // it, or a line without wire time with a modem that answers at once.
-    void OnLine(LineKind kind) {
-        if (kind == LineKind::Paced) return;
-        port->CloseCommPort();
-        cable.setLineKind(kind);
-        port->ForceCommPortOpen(TxMode::Programming, {.baudRate = 9600});
-        modem.replyDelayMs = 0;
-    }
+    void OnLine(LineKind kind) { ReopenOnLine(*port, cable, modem, kind); }
 
     // The fault on the `after`-th next line of `step` (from 0).
     void Inject(ModemFault::Kind kind, int arg, ModemStep step, int after, int times = 1) {
