@@ -340,14 +340,14 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
         doubts.push_back(static_cast<std::size_t>(it - claims_.begin()));
     }
     // The awaited line's reply answers one of its copies (a resend's copies are one command).
-    const std::size_t earliest = awaited ? CopyAnswered(first->tag, shape, atMs, chars) : 0;
+    const std::size_t copy = awaited ? CopyAnswered(first->tag, shape, atMs, chars) : 0;
     std::optional<std::size_t> chosen;
     bool keepDoubts = false;
     if (awaited && doubts.empty()) {
-        chosen = earliest;
+        chosen = copy;
         reply_.certain = true;
     } else if (awaited && first->trust == ReplyTrust::Likely) {
-        chosen = earliest;
+        chosen = copy;
         keepDoubts = true;
     } else if (!doubts.empty()) {
         chosen = doubts.front();
