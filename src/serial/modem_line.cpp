@@ -159,9 +159,7 @@ std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
     return static_cast<std::int64_t>(std::floor(c.wireEndMs + chars * pace_.msPerChar));
 }
 
-std::int64_t ModemLine::AnswerWindowMs() const {
-    return 2 * pace_.answers.Max() + kAnswerGraceMs + readDelayMs_;
-}
+std::int64_t ModemLine::AnswerWindowMs() const { return 2 * pace_.answers.Max() + kAnswerGraceMs + readDelayMs_; }
 
 std::int64_t ModemLine::RightBehindMs(const Claim& c) const {
     if (pace_.answers.count == 0) return c.lapseMs / 4;
@@ -170,7 +168,8 @@ std::int64_t ModemLine::RightBehindMs(const Claim& c) const {
 }
 
 std::int64_t ModemLine::AnswerBaseMs(const Claim& c, int chars) const {
-    const double base = pace_.paced.value_or(false) ? c.wireEndMs + chars * pace_.msPerChar : static_cast<double>(c.sentMs);
+    const double base =
+        pace_.paced.value_or(false) ? c.wireEndMs + chars * pace_.msPerChar : static_cast<double>(c.sentMs);
     return static_cast<std::int64_t>(std::floor(base));
 }
 
@@ -189,8 +188,7 @@ std::size_t ModemLine::CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::
     // One later than that was an earlier copy's, late, and the later copies' answers come
     // right behind it.
     if (latest != claims_.rend() && &*latest != &*earliest) {
-        const std::int64_t within =
-            pace_.answers.count > 0 ? AnswerWindowMs() : latest->lapseMs / 16;
+        const std::int64_t within = pace_.answers.count > 0 ? AnswerWindowMs() : latest->lapseMs / 16;
         if (atMs <= AnswerBaseMs(*latest, chars) + within) return static_cast<std::size_t>(claims_.rend() - latest - 1);
     }
     return static_cast<std::size_t>(earliest - claims_.begin());

@@ -175,7 +175,7 @@ struct UnitCase {
     const char* name;
     std::int16_t eepromVersion;
     std::int16_t model;
-    int lastAddress;  // the programmable part's last byte: 14 blocks, or 15 for layout 2's comment
+    int lastAddress;   // the programmable part's last byte: 14 blocks, or 15 for layout 2's comment
     int readsLaterMs;  // the version and the dumps begin this much later than the acknowledgements
     friend void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
 };

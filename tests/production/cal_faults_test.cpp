@@ -22,8 +22,8 @@
 #include "production/rssi_cal.h"
 #include "programming/radio_off.h"
 #include "radio/tune_math.h"
-#include "support/reply_placing.h"
 #include "support/line_kind.h"
+#include "support/reply_placing.h"
 
 namespace k45::test {
 namespace {
@@ -377,8 +377,7 @@ protected:
             if (rssiLoadMs_ >= 0 && Line(w.bytes) == "AT" && w.atMs > rssiLoadMs_ &&
                 (w.atMs - rssiLoadMs_) % RssiSampleDialogue::kPollMs == 0)
                 ++perTick[w.atMs];
-            else
-                ++n;
+            else ++n;
         }
         for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
         return n;
@@ -687,7 +686,8 @@ const ShiftCase kShiftCases[] = {
      {{ModemFault::GarbleEnd, ModemStep::Sample, 0, 1, 0}, {ModemFault::GarbleAck, ModemStep::Sample, 0, 1, 0}}},
 };
 // clang-format on
-INSTANTIATE_TEST_SUITE_P(Cases, PowerCalShift, ::testing::Combine(::testing::ValuesIn(kShiftCases), ::testing::ValuesIn(kLineKinds)),
+INSTANTIATE_TEST_SUITE_P(Cases, PowerCalShift,
+                         ::testing::Combine(::testing::ValuesIn(kShiftCases), ::testing::ValuesIn(kLineKinds)),
                          [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
                              return OnLineName(std::get<0>(i.param).name, i);
                          });

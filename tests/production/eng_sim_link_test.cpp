@@ -103,8 +103,7 @@ protected:
         for (const Line& l : Sent()) {
             if (l.text == "AS" && l.atMs > loadMs && (l.atMs - loadMs) % TestPanelDialogue::kDiagnosticsMs == 0)
                 ++perTick[l.atMs];
-            else
-                ++n;
+            else ++n;
         }
         for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
         return n;

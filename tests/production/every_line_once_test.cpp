@@ -30,7 +30,6 @@
 namespace k45::test {
 namespace {
 
-
 // The write of the modem's parameters: its read, the 20 blocks and the end record.
 std::vector<std::string> WriteLines() {
     std::vector<std::string> r{"?", "DE"};

@@ -18,8 +18,8 @@
 #include "production/user_test.h"
 #include "programming/mem_read.h"
 #include "programming/radio_off.h"
-#include "support/reply_placing.h"
 #include "support/line_kind.h"
+#include "support/reply_placing.h"
 
 namespace k45::test {
 namespace {
@@ -526,8 +526,7 @@ public:
         for (const Write& w : writes_) {
             if (w.text == "AS" && w.atMs > loadMs_ && (w.atMs - loadMs_) % TestPanelDialogue::kDiagnosticsMs == 0)
                 ++perTick[w.atMs];
-            else
-                ++n;
+            else ++n;
         }
         for (const auto& [atMs, polls] : perTick) EXPECT_EQ(polls, 1) << "polls at " << atMs;
         return n;
@@ -738,7 +737,8 @@ public:
         // comes right after its time-out, or after a pause in which the delayed keying commands go.
         if (s.step != Step::Switch && s.step != Step::EndTest) {
             const std::int64_t from = sched.nowMs();
-            EXPECT_TRUE(RunUntil([&] { return LinesOfStepSince(s.modemStep, from) > s.after; }, 3000)) << "the step's line";
+            EXPECT_TRUE(RunUntil([&] { return LinesOfStepSince(s.modemStep, from) > s.after; }, 3000))
+                << "the step's line";
         }
         const bool random = s.step == Step::PsudoLeadIn || s.step == Step::PsudoValue;
         const int keyedMs = random ? 3100 : 2600;
@@ -863,14 +863,15 @@ TEST_P(UnansweredPots, F7RightAfterTheAdjustKeyKeysAndBalancesWithNoBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, UnansweredPots,
-    ::testing::Combine(
-        ::testing::Values(
-            PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-            PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"},
-            PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain, KeyCode::PageUp, "POTGAIN"},
-            PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem, AdjustValue::TxDeviation, KeyCode::PageDown,
-                    "POTDEV"}),
-        ::testing::ValuesIn(kLineKinds)),
+    ::testing::Combine(::testing::Values(PotCase{"K45ResponderRxGain", &kK45Responder, AdjustValue::RxGain,
+                                                 KeyCode::PageUp, "POTGAIN"},
+                                         PotCase{"K45ResponderTxDeviation", &kK45Responder, AdjustValue::TxDeviation,
+                                                 KeyCode::PageDown, "POTDEV"},
+                                         PotCase{"BareAcknowledgementsRxGain", &kTerseModem, AdjustValue::RxGain,
+                                                 KeyCode::PageUp, "POTGAIN"},
+                                         PotCase{"BareAcknowledgementsTxDeviation", &kTerseModem,
+                                                 AdjustValue::TxDeviation, KeyCode::PageDown, "POTDEV"}),
+                       ::testing::ValuesIn(kLineKinds)),
     [](const ::testing::TestParamInfo<std::tuple<PotCase, LineKindRow>>& i) {
         return OnLineName(std::get<0>(i.param).name, i);
     });
@@ -972,7 +973,8 @@ struct ShiftCase {
     std::function<void(PanelFaultRig&)> step;
     friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
 };
-class OneLostOrGarbled : public PanelFaultRig, public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
+class OneLostOrGarbled : public PanelFaultRig,
+                         public ::testing::WithParamInterface<std::tuple<ShiftCase, LineKindRow>> {
 public:
     OneLostOrGarbled() { OnLine(std::get<1>(GetParam()).kind); }
     void Step() { std::get<0>(GetParam()).step(*this); }
@@ -1013,61 +1015,80 @@ void AfterTheTimeOut(PanelFaultRig& b) { b.Run(kResponseMs + 10); }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, OneLostOrGarbled,
-    ::testing::Combine(
-    ::testing::Values(
-        // The modem missed the first copy; the resend was answered.
-        ShiftCase{"UserClearFirstCopyLost", Panel::User, &kLenientModem, {{ModemFault::LineLost, ModemStep::Clear}},
-                  [](PanelFaultRig& b) {
-                      static_cast<OneLostOrGarbled&>(b).Clear();
-                      b.Run(1000);
-                  }},
-        ShiftCase{"UserChannelFirstCopyLost", Panel::User, &kK45Responder, {{ModemFault::LineLost, ModemStep::Channel}},
-                  [](PanelFaultRig& b) {
-                      static_cast<OneLostOrGarbled&>(b).ChangeChannel8();
-                      b.Run(1000);
-                  }},
-        // A receive record the modem never had: its time-out is silent, and F5 follows at once.
-        ShiftCase{"ProductionReceiveRecordLost", Panel::Production, &kK45Responder,
-                  {{ModemFault::LineLost, ModemStep::Tune}},
-                  [](PanelFaultRig& b) {
-                      b.Press(KeyCode::F6);
-                      AfterTheTimeOut(b);
-                  }},
-        ShiftCase{"EngineerReceiveRecordLost", Panel::Engineer, &kK45Responder,
-                  {{ModemFault::LineLost, ModemStep::Tune}},
-                  [](PanelFaultRig& b) {
-                      b.Press(KeyCode::F6);
-                      AfterTheTimeOut(b);
-                  }},
-        // A bare acknowledgement with a bad checksum.
-        ShiftCase{"ProductionBareAcknowledgementGarbled", Panel::Production, &kTerseModem,
-                  {{ModemFault::GarbleAck, ModemStep::Tune}},
-                  [](PanelFaultRig& b) {
-                      b.Press(KeyCode::F6);
-                      AfterTheTimeOut(b);
-                  }},
-        ShiftCase{"EngineerBareAcknowledgementGarbled", Panel::Engineer, &kTerseModem,
-                  {{ModemFault::GarbleAck, ModemStep::Tune}},
-                  [](PanelFaultRig& b) {
-                      b.Press(KeyCode::F6);
-                      AfterTheTimeOut(b);
-                  }},
-        // A poll whose end record and acknowledgement were both garbled.
-        ShiftCase{"ProductionPollEndAndAcknowledgementGarbled", Panel::Production, &kK45Responder,
-                  {{ModemFault::GarbleEnd, ModemStep::Diagnostics}, {ModemFault::GarbleAck, ModemStep::Diagnostics}},
-                  [](PanelFaultRig& b) {
-                      const std::size_t polls = b.WritesOf("AS").size();
-                      ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
-                      AfterTheTimeOut(b);
-                  }},
-        ShiftCase{"UserPollEndAndAcknowledgementGarbled", Panel::User, &kTerseModem,
-                  {{ModemFault::GarbleEnd, ModemStep::Diagnostics}, {ModemFault::GarbleAck, ModemStep::Diagnostics}},
-                  [](PanelFaultRig& b) {
-                      const std::size_t polls = b.WritesOf("AS").size();
-                      ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
-                      AfterTheTimeOut(b);
-                  }}),
-        ::testing::ValuesIn(kLineKinds)),
+    ::testing::Combine(::testing::Values(
+                           // The modem missed the first copy; the resend was answered.
+                           ShiftCase{"UserClearFirstCopyLost",
+                                     Panel::User,
+                                     &kLenientModem,
+                                     {{ModemFault::LineLost, ModemStep::Clear}},
+                                     [](PanelFaultRig& b) {
+                                         static_cast<OneLostOrGarbled&>(b).Clear();
+                                         b.Run(1000);
+                                     }},
+                           ShiftCase{"UserChannelFirstCopyLost",
+                                     Panel::User,
+                                     &kK45Responder,
+                                     {{ModemFault::LineLost, ModemStep::Channel}},
+                                     [](PanelFaultRig& b) {
+                                         static_cast<OneLostOrGarbled&>(b).ChangeChannel8();
+                                         b.Run(1000);
+                                     }},
+                           // A receive record the modem never had: its time-out is silent, and F5 follows at once.
+                           ShiftCase{"ProductionReceiveRecordLost",
+                                     Panel::Production,
+                                     &kK45Responder,
+                                     {{ModemFault::LineLost, ModemStep::Tune}},
+                                     [](PanelFaultRig& b) {
+                                         b.Press(KeyCode::F6);
+                                         AfterTheTimeOut(b);
+                                     }},
+                           ShiftCase{"EngineerReceiveRecordLost",
+                                     Panel::Engineer,
+                                     &kK45Responder,
+                                     {{ModemFault::LineLost, ModemStep::Tune}},
+                                     [](PanelFaultRig& b) {
+                                         b.Press(KeyCode::F6);
+                                         AfterTheTimeOut(b);
+                                     }},
+                           // A bare acknowledgement with a bad checksum.
+                           ShiftCase{"ProductionBareAcknowledgementGarbled",
+                                     Panel::Production,
+                                     &kTerseModem,
+                                     {{ModemFault::GarbleAck, ModemStep::Tune}},
+                                     [](PanelFaultRig& b) {
+                                         b.Press(KeyCode::F6);
+                                         AfterTheTimeOut(b);
+                                     }},
+                           ShiftCase{"EngineerBareAcknowledgementGarbled",
+                                     Panel::Engineer,
+                                     &kTerseModem,
+                                     {{ModemFault::GarbleAck, ModemStep::Tune}},
+                                     [](PanelFaultRig& b) {
+                                         b.Press(KeyCode::F6);
+                                         AfterTheTimeOut(b);
+                                     }},
+                           // A poll whose end record and acknowledgement were both garbled.
+                           ShiftCase{"ProductionPollEndAndAcknowledgementGarbled",
+                                     Panel::Production,
+                                     &kK45Responder,
+                                     {{ModemFault::GarbleEnd, ModemStep::Diagnostics},
+                                      {ModemFault::GarbleAck, ModemStep::Diagnostics}},
+                                     [](PanelFaultRig& b) {
+                                         const std::size_t polls = b.WritesOf("AS").size();
+                                         ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
+                                         AfterTheTimeOut(b);
+                                     }},
+                           ShiftCase{"UserPollEndAndAcknowledgementGarbled",
+                                     Panel::User,
+                                     &kTerseModem,
+                                     {{ModemFault::GarbleEnd, ModemStep::Diagnostics},
+                                      {ModemFault::GarbleAck, ModemStep::Diagnostics}},
+                                     [](PanelFaultRig& b) {
+                                         const std::size_t polls = b.WritesOf("AS").size();
+                                         ASSERT_TRUE(b.RunUntil([&] { return b.WritesOf("AS").size() > polls; }, 2000));
+                                         AfterTheTimeOut(b);
+                                     }}),
+                       ::testing::ValuesIn(kLineKinds)),
     [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
         return OnLineName(std::get<0>(i.param).name, i);
     });

@@ -19,7 +19,9 @@ TEST_F(CommandLines, LeaveThePortAsBuilt) {
         {CommandLine(""), "\r"},
         {CommandLine(" ns"), " ns\r"},  // sent as given
         {CommandAndByteLine("CHANNEL", 10), "CHANNEL0A\r"},
-        {CommandAndByteLine("POTGAIN", 255), "POTGAIN" "FF\r"},
+        {CommandAndByteLine("POTGAIN", 255),
+         "POTGAIN"
+         "FF\r"},
         {RemoteCommandLine(0, "AS"), "REM00000000AS\r"},
         {RemoteCommandLine(4294967295u, "NS"), "REMFFFFFFFFNS\r"},
         {RemoteCommandAndByteLine(1024, "TONE", 1), "REM00000400TONE01\r"},
@@ -83,7 +85,8 @@ TEST_F(CommandLines, TuneLineOfModelSixCarriesTheAdjustValues) {
     ASSERT_EQ(data.size(), 21u);
     SynthBytes synth{};
     CalcSynthWords(app, app, synth, t.synthFrequency, t.radioType, t.radioRange, true, false, t.fcAdj, t.fcOverride);
-    for (int i = 0; i < kSynthByteCount; ++i) EXPECT_EQ(data[static_cast<size_t>(i)], synth[static_cast<size_t>(i)] & 0xFF);
+    for (int i = 0; i < kSynthByteCount; ++i)
+        EXPECT_EQ(data[static_cast<size_t>(i)], synth[static_cast<size_t>(i)] & 0xFF);
     EXPECT_EQ(std::vector<int>(data.begin() + 13, data.end()), (std::vector<int>{8, 1, 2, 3, 4, 5, 0xFF, 7}));
 
     t.rssiCalAdj = -128;

@@ -532,7 +532,7 @@ TEST(ModemLine, AReplyThatComesAgainIsNeverTheNextLinesAnswer) {
 TEST(ModemLine, OnALineWithoutWireTimeAnAnswerAtOnceIsItsLinesOwn) {
     struct Case {
         const char* what;
-        double msPerChar;                   // what the port says of the line
+        double msPerChar;                 // what the port says of the line
         std::vector<int> firstAnswersMs;  // the first answers, as the host read them
     };
     const Case cases[] = {
@@ -819,8 +819,8 @@ struct ExchangeLoop {
             line.Sent(text, Tag(), {.awaited = true, .lapseMs = 2 * kResponseMs}, now);
             line.ReadingChunk(false);
             ++sends.back();
-            const bool lost = std::find(lostLines.begin(), lostLines.end(), std::make_pair(command, copy)) !=
-                              lostLines.end();
+            const bool lost =
+                std::find(lostLines.begin(), lostLines.end(), std::make_pair(command, copy)) != lostLines.end();
             double at = static_cast<double>(sentAt) + Wire(text.size()) + delayMs;
             for (std::size_t i = 0; !lost && i < answer.size(); ++i) {
                 at += Wire(Chars(answer[i]));
@@ -861,8 +861,7 @@ TEST(ModemLine, AModemThatAnswersAtOnceHasEveryLineOnce) {
             ASSERT_TRUE(x.Run("?\r", version, 48));
             ASSERT_TRUE(x.Run("DE\r", Records(dump), 47));
             for (int block = 0; block < 6; ++block)
-                ASSERT_TRUE(x.Run("S1130000000102030405060708090A0B0C0D0E0F10E0\r", Records(Pair()), delayMs))
-                    << block;
+                ASSERT_TRUE(x.Run("S1130000000102030405060708090A0B0C0D0E0F10E0\r", Records(Pair()), delayMs)) << block;
             EXPECT_EQ(x.sends, std::vector<int>(8, 1));
         }
     }

@@ -20,14 +20,13 @@
 #include "programming/dialogue_views.h"
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
-#include "tuning/tune_run.h"
 #include "support/line_kind.h"
+#include "tuning/tune_run.h"
 
 namespace k45::test {
 namespace {
 
 bool StartsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
-
 
 // A write of the modem's parameters: its read, the 20 blocks, the redirect of channel 8 where the
 // mode sends it, and the end record.

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "programming/radio_off.h"
+#include "support/line_kind.h"
 #include "support/reply_placing.h"
 #include "tuning/tune_dialogue.h"
 #include "tuning/tune_run.h"
 #include "tuning/tune_test_samples.h"
-#include "support/line_kind.h"
 
 namespace k45::test {
 namespace {
@@ -925,17 +925,15 @@ TEST_P(TuneOneShift, TheNextKeyedRecordIsTakenWithItsAcknowledgement) {
     CheckTheWire();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TuneOneShift,
-                         ::testing::Combine(::testing::Values(ShiftCase{"ReceiveCopyLost", Shift::ReceiveCopyLost,
-                                                                        kK45Responder},
-                                                              ShiftCase{"BareAckGarbled", Shift::BareAckGarbled,
-                                                                        kTerseModem},
-                                                              ShiftCase{"PollEndGarbled", Shift::PollEndGarbled,
-                                                                        kK45Responder}),
-                                            ::testing::ValuesIn(kLineKinds)),
-                         [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
-                             return OnLineName(std::get<0>(i.param).name, i);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TuneOneShift,
+    ::testing::Combine(::testing::Values(ShiftCase{"ReceiveCopyLost", Shift::ReceiveCopyLost, kK45Responder},
+                                         ShiftCase{"BareAckGarbled", Shift::BareAckGarbled, kTerseModem},
+                                         ShiftCase{"PollEndGarbled", Shift::PollEndGarbled, kK45Responder}),
+                       ::testing::ValuesIn(kLineKinds)),
+    [](const ::testing::TestParamInfo<std::tuple<ShiftCase, LineKindRow>>& i) {
+        return OnLineName(std::get<0>(i.param).name, i);
+    });
 
 // Next or Prev within the half second after OK started a Mod Balance transmission: the
 // "BALANCE3C" that was due does not go, and nothing keys the radio after it was left. Nor does
