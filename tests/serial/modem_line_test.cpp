@@ -788,7 +788,8 @@ std::vector<Answer> Records(const std::vector<SRecordMessage>& records) {
 // A write's exchange over the reader, as the programming window drives it: each command goes on
 // the close of the one before (while that chunk is read), again at its time-out, up to three
 // times more; every line that reaches the modem is answered `delayMs` after it is off the wire,
-// each record read as a chunk of its own. Records how often each command went.
+// on the wire each record read as a chunk of its own, without wire time the whole answer in one
+// read. Records how often each command went.
 struct ExchangeLoop {
     static constexpr int kResponseMs = 2000;
     ModemLine line;
@@ -822,18 +823,23 @@ struct ExchangeLoop {
             const bool lost =
                 std::find(lostLines.begin(), lostLines.end(), std::make_pair(command, copy)) != lostLines.end();
             double at = static_cast<double>(sentAt) + Wire(text.size()) + delayMs;
+            // Without wire time the whole answer comes in one read; on the wire, record by record.
+            int after = 0;
+            if (msPerChar == 0)
+                for (const Answer& a : answer) after += static_cast<int>(Chars(a));
             for (std::size_t i = 0; !lost && i < answer.size(); ++i) {
                 at += Wire(Chars(answer[i]));
                 now = std::max(now, static_cast<std::int64_t>(std::ceil(at)));
-                line.ReadingChunk(true);
-                const ReplyPart part = answer[i].record
-                                           ? line.Take(slot = (slot + 1) % kRxTableSlots, *answer[i].record, now)
-                                           : line.TakeLine(answer[i].text, now);
+                if (msPerChar == 0) after -= static_cast<int>(Chars(answer[i]));
+                if (msPerChar > 0 || i == 0) line.ReadingChunk(true);
+                const ReplyPart part = answer[i].record ? line.Take(slot = (slot + 1) % kRxTableSlots,
+                                                                   *answer[i].record, now, after)
+                                                        : line.TakeLine(answer[i].text, now, after);
                 if (part.kind == ReplyPart::Kind::Close && part.tag == Tag() && !part.skipped) {
                     line.Answered(Tag(), now);
                     return true;  // the next command goes in this chunk
                 }
-                line.ReadingChunk(false);
+                if (msPerChar > 0 || i + 1 == answer.size()) line.ReadingChunk(false);
             }
             now = sentAt + kResponseMs;  // the time-out
         }
@@ -844,20 +850,28 @@ struct ExchangeLoop {
 
 // A write against a modem that answered "?" in 48 ms and "DE" in 47 ms and then answers each
 // block at once or a few milliseconds after it has it: every block goes once, on a line without
-// wire time and at 9600 baud.
+// wire time, at 9600 baud, and on a USB modem whose port says it runs at 9600 baud but takes no
+// wire time.
 TEST(ModemLine, AModemThatAnswersAtOnceHasEveryLineOnce) {
     std::vector<SRecordMessage> dump;
     for (int a = 0; a < 640; a += 16) dump.push_back(Data(a, 16));
     dump.push_back(End());
     dump.push_back(Ack());
     const std::vector<Answer> version = {{std::nullopt, "K45MR V6.02 Copyright (c) 2026 K45 Firmware"}, {Ack(), {}}};
-    for (const double msPerChar : {0.0, 1000.0 / 960}) {
+    struct Line {
+        const char* name;
+        double wireMsPerChar;  // what the line takes
+        double toldMsPerChar;  // what the port tells the reader
+    };
+    const Line lines[] = {{"no wire time", 0, 0},
+                          {"paced", 1000.0 / 960, 1000.0 / 960},
+                          {"a USB modem at 9600 baud", 0, 1000.0 / 960}};
+    for (const Line& l : lines) {
         for (const int delayMs : {0, 1, 3, 5}) {
-            SCOPED_TRACE(std::string(msPerChar > 0 ? "paced" : "no wire time") + ", answers after " +
-                         std::to_string(delayMs) + " ms");
+            SCOPED_TRACE(std::string(l.name) + ", answers after " + std::to_string(delayMs) + " ms");
             ExchangeLoop x;
-            x.msPerChar = msPerChar;
-            x.line.SetCharTime(msPerChar);
+            x.msPerChar = l.wireMsPerChar;
+            x.line.SetCharTime(l.toldMsPerChar);
             ASSERT_TRUE(x.Run("?\r", version, 48));
             ASSERT_TRUE(x.Run("DE\r", Records(dump), 47));
             for (int block = 0; block < 6; ++block)
