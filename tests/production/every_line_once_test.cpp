@@ -30,34 +30,6 @@
 namespace k45::test {
 namespace {
 
-// The write of the modem's parameters: its read, the 20 blocks and the end record.
-std::vector<std::string> WriteLines() {
-    std::vector<std::string> r{"?", "DE"};
-    for (int a = 0; a < 640; a += 32) {
-        char address[8];
-        std::snprintf(address, sizeof address, "%04X", a);
-        r.push_back(std::string("S1@") + address);
-    }
-    r.push_back("S9");
-    return r;
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-using LineRow = std::tuple<LineKindRow, ModemManner, int>;
-
-const char* MannerName(const ModemManner& m) {
-    if (std::string(m.name) == kK45Responder.name) return "K45Responder";
-    return std::string(m.name) == kTerseModem.name ? "TerseModem" : "LenientModem";
-}
-
-std::string RowName(const ::testing::TestParamInfo<LineRow>& i) {
-    const auto& [kind, manner, delay] = i.param;
-    return std::string(kind.name) + "_" + MannerName(manner) + "_AnswersAfter" + std::to_string(delay) + "ms";
-}
 
 // The panel rig on the row's line, with the row's modem. Every line the host writes is counted:
 // a poll that goes on its timer's tick belongs to its poll period, which has one; every other line
@@ -365,7 +337,7 @@ TEST_P(EveryLineOnce, RssiTemperatureCompensation) {
 INSTANTIATE_TEST_SUITE_P(LinesAndModems, EveryLineOnce,
                          ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::ValuesIn(kModemManners),
                                             ::testing::ValuesIn(kAnswerDelaysMs)),
-                         RowName);
+                         LineRowTestName<::testing::TestParamInfo<LineRow>>);
 
 // ---- the engineer panel: PgUp on Rx gain, then F7 at once or 300 ms later. The terse modem
 // leaves "POTGAIN" and "BALANCE" unanswered, the K45 responder "POTGAIN"; either answers at once
@@ -461,8 +433,7 @@ TEST_P(EngineerGainThenF7, F7KeysTheRadioAndTheBalanceFollows) {
 INSTANTIATE_TEST_SUITE_P(Modems, EngineerGainThenF7, ::testing::ValuesIn(GainThenF7Rows()),
                          [](const ::testing::TestParamInfo<GainThenF7>& i) {
                              const GainThenF7& r = i.param;
-                             return std::string(r.line.name) + "_" + MannerName(*r.manner) + "_AnswersAfter" +
-                                    std::to_string(r.delayMs) + "ms_F7" +
+                             return LineRowName(r.line, *r.manner, r.delayMs) + "_F7" +
                                     (r.f7AfterMs == 0 ? std::string("AtOnce")
                                                       : std::to_string(r.f7AfterMs) + "msLater");
                          });

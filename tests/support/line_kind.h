@@ -1,6 +1,9 @@
 #pragma once
 // Test rigs on either kind of line, and the lines a dialogue sent as the tables name them.
+#include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "serial/class_comm.h"
 #include "serial/tx_modes.h"
@@ -38,6 +41,44 @@ inline std::string LineToken(const std::string& line) {
     if (line.rfind("S1", 0) == 0) return "S1@" + line.substr(4, 4);
     if (line.rfind("S9", 0) == 0) return "S9";
     return line;
+}
+
+// The write of the modem's parameters as LineToken names its lines: its read, the 20 blocks, the
+// redirect of channel 8 where the mode sends it, and the end record.
+inline std::vector<std::string> WriteLines(bool redirect = false) {
+    std::vector<std::string> r{"?", "DE"};
+    for (int a = 0; a < 640; a += 32) {
+        char address[8];
+        std::snprintf(address, sizeof address, "%04X", a);
+        r.push_back(std::string("S1@") + address);
+    }
+    if (redirect) r.push_back("CHANNEL00");
+    r.push_back("S9");
+    return r;
+}
+
+inline std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A row of the tables with no fault: the kind of line, the modem's manner, its answer delay.
+using LineRow = std::tuple<LineKindRow, ModemManner, int>;
+
+inline const char* MannerName(const ModemManner& m) {
+    if (std::string(m.name) == kK45Responder.name) return "K45Responder";
+    return std::string(m.name) == kTerseModem.name ? "TerseModem" : "LenientModem";
+}
+
+inline std::string LineRowName(const LineKindRow& kind, const ModemManner& manner, int delayMs) {
+    return std::string(kind.name) + "_" + MannerName(manner) + "_AnswersAfter" + std::to_string(delayMs) + "ms";
+}
+
+// A test's name of a LineRow.
+template <class Info>
+std::string LineRowTestName(const Info& i) {
+    const auto& [kind, manner, delay] = i.param;
+    return LineRowName(kind, manner, delay);
 }
 
 }  // namespace k45::test

@@ -28,32 +28,6 @@ namespace {
 
 bool StartsWith(const std::string& s, const char* word) { return s.rfind(word, 0) == 0; }
 
-// A write of the modem's parameters: its read, the 20 blocks, the redirect of channel 8 where the
-// mode sends it, and the end record.
-std::vector<std::string> WriteLines(bool redirect) {
-    std::vector<std::string> r{"?", "DE"};
-    for (int a = 0; a < 640; a += 32) {
-        char address[8];
-        std::snprintf(address, sizeof address, "%04X", a);
-        r.push_back(std::string("S1@") + address);
-    }
-    if (redirect) r.push_back("CHANNEL00");
-    r.push_back("S9");
-    return r;
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-using LineRow = std::tuple<LineKindRow, ModemManner, int>;
-
-const char* MannerName(const ModemManner& m) {
-    if (std::string(m.name) == kK45Responder.name) return "K45Responder";
-    return std::string(m.name) == kTerseModem.name ? "TerseModem" : "LenientModem";
-}
-
 // The dialogue rig on the row's line with the row's modem, the real reader and read/write
 // dialogue behind the main window's services. Every line the host writes is counted: a poll that
 // goes on the diagnostics timer's tick belongs to its poll period, which has one; every other line
@@ -289,15 +263,11 @@ TEST_P(TuneEveryLineOnce, TheWholeProcedureFromTheDefaultWrite) {
     ASSERT_EQ(modem.taken.size(), hostWrites().size());
 }
 
-std::string RowName(const ::testing::TestParamInfo<LineRow>& i) {
-    const auto& [kind, manner, delay] = i.param;
-    return std::string(kind.name) + "_" + MannerName(manner) + "_AnswersAfter" + std::to_string(delay) + "ms";
-}
 
 INSTANTIATE_TEST_SUITE_P(LinesAndModems, TuneEveryLineOnce,
                          ::testing::Combine(::testing::ValuesIn(kLineKinds), ::testing::ValuesIn(kModemManners),
                                             ::testing::ValuesIn(kAnswerDelaysMs)),
-                         RowName);
+                         LineRowTestName<::testing::TestParamInfo<LineRow>>);
 
 }  // namespace
 }  // namespace k45::test
