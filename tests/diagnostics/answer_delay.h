@@ -12,14 +12,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/serial_device.h"
+#include "support/forwarding_device.h"
 #include "support/virtual_scheduler.h"
 
 namespace k45::test {
 
-class AnswerDelayDevice : public SerialDevice {
+class AnswerDelayDevice : public ForwardingDevice {
 public:
-    AnswerDelayDevice(SerialDevice& inner, VirtualScheduler& scheduler) : inner_(inner), sched_(scheduler) {}
+    AnswerDelayDevice(SerialDevice& inner, VirtualScheduler& scheduler) : ForwardingDevice(inner), sched_(scheduler) {}
     ~AnswerDelayDevice() override { *alive_ = false; }
 
     // How long the far end takes to answer a line (without its CR); none: at once.
@@ -27,35 +27,10 @@ public:
     // Runs as each line comes, before the far end has it (a test puts something on the host then).
     std::function<void(const std::string& line)> onLine;
 
-    void setPortNumber(int n) override { inner_.setPortNumber(n); }
-    int portNumber() const override { return inner_.portNumber(); }
-    bool setSettings(const PortSettings& s, std::string* e) override { return inner_.setSettings(s, e); }
-    PortSettings settings() const override { return inner_.settings(); }
-    bool open(std::string* e) override { return inner_.open(e); }
-    void drainOutput() override { inner_.drainOutput(); }
     void close() override {
         held_.clear();
         inner_.close();
     }
-    bool isOpen() const override { return inner_.isOpen(); }
-    bool pacesData() const override { return inner_.pacesData(); }
-    std::string deviceName() const override { return inner_.deviceName(); }
-    void setBufferSizes(int i, int o) override { inner_.setBufferSizes(i, o); }
-    int outputBufferSize() const override { return inner_.outputBufferSize(); }
-    bool setRts(bool on, std::string* e) override { return inner_.setRts(on, e); }
-    bool rts() const override { return inner_.rts(); }
-    bool setDtr(bool on, std::string* e) override { return inner_.setDtr(on, e); }
-    bool dtr() const override { return inner_.dtr(); }
-    bool setHandshaking(int m, std::string* e) override { return inner_.setHandshaking(m, e); }
-    int handshaking() const override { return inner_.handshaking(); }
-    bool cts() const override { return inner_.cts(); }
-    bool dsr() const override { return inner_.dsr(); }
-    bool cd() const override { return inner_.cd(); }
-    bool setBreak(bool on, std::string* e) override { return inner_.setBreak(on, e); }
-    void setReceiveThreshold(int bytes) override { inner_.setReceiveThreshold(bytes); }
-    int inputCount() const override { return inner_.inputCount(); }
-    void setEventHandler(std::function<void(int)> handler) override { inner_.setEventHandler(std::move(handler)); }
-    std::string deviceLostReason() const override { return inner_.deviceLostReason(); }
 
     std::string readInput() override {
         const std::string bytes = inner_.readInput();
@@ -100,7 +75,6 @@ private:
         if (!out.empty() && inner_.isOpen()) (void)inner_.write(out, nullptr);
     }
 
-    SerialDevice& inner_;
     VirtualScheduler& sched_;
     std::string line_;  // received bytes of a line not yet whole
     std::int64_t answerAtMs_ = 0;

@@ -37,14 +37,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial_device.h"
+#include "support/forwarding_device.h"
 #include "support/null_modem.h"
 #include "support/simulated_modem.h"
 #include "support/virtual_scheduler.h"
 
 namespace k45::test {
 
-class FaultyLineDevice : public SerialDevice {
+class FaultyLineDevice : public ForwardingDevice {
 public:
     struct Fault {
         ModemFault::Kind kind = ModemFault::Silence;
@@ -53,7 +53,7 @@ public:
         int arg = 0;
     };
 
-    FaultyLineDevice(SerialDevice& inner, VirtualScheduler& scheduler) : inner_(inner), sched_(scheduler) {}
+    FaultyLineDevice(SerialDevice& inner, VirtualScheduler& scheduler) : ForwardingDevice(inner), sched_(scheduler) {}
     ~FaultyLineDevice() override;
 
     // The cable the wrapped device is an end of, and its direction toward the host: OneRead holds
@@ -73,36 +73,11 @@ public:
     // The lines the far end received, in order (lost ones not among them).
     const std::vector<std::string>& lines() const { return lines_; }
 
-    // ---- SerialDevice: all passed on to the wrapped device, but input and output.
-    void setPortNumber(int n) override { inner_.setPortNumber(n); }
-    int portNumber() const override { return inner_.portNumber(); }
-    bool setSettings(const PortSettings& s, std::string* e) override { return inner_.setSettings(s, e); }
-    PortSettings settings() const override { return inner_.settings(); }
-    bool open(std::string* e) override { return inner_.open(e); }
-    void drainOutput() override { inner_.drainOutput(); }
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    bool pacesData() const override { return inner_.pacesData(); }
-    std::string deviceName() const override { return inner_.deviceName(); }
-    void setBufferSizes(int i, int o) override { inner_.setBufferSizes(i, o); }
-    int outputBufferSize() const override { return inner_.outputBufferSize(); }
-    bool setRts(bool on, std::string* e) override { return inner_.setRts(on, e); }
-    bool rts() const override { return inner_.rts(); }
-    bool setDtr(bool on, std::string* e) override { return inner_.setDtr(on, e); }
-    bool dtr() const override { return inner_.dtr(); }
-    bool setHandshaking(int m, std::string* e) override { return inner_.setHandshaking(m, e); }
-    int handshaking() const override { return inner_.handshaking(); }
-    bool cts() const override { return inner_.cts(); }
-    bool dsr() const override { return inner_.dsr(); }
-    bool cd() const override { return inner_.cd(); }
-    bool setBreak(bool on, std::string* e) override { return inner_.setBreak(on, e); }
+    // ---- SerialDevice: what differs from the wrapped device's, input and output.
     std::string readInput() override;
     bool write(const std::string& bytes, std::string* error) override;
     int outputCount() const override;
-    void setReceiveThreshold(int bytes) override { inner_.setReceiveThreshold(bytes); }
     int inputCount() const override;
-    void setEventHandler(std::function<void(int)> handler) override { inner_.setEventHandler(std::move(handler)); }
-    std::string deviceLostReason() const override { return inner_.deviceLostReason(); }
 
 private:
     // The answer's records with the fault applied.
@@ -120,7 +95,6 @@ private:
     // OneRead: lets the held bytes go when the window and its last write are over.
     void TryRelease();
 
-    SerialDevice& inner_;
     VirtualScheduler& sched_;
     Fault fault_;
     bool armed_ = false;
