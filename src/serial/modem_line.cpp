@@ -161,6 +161,11 @@ std::int64_t ModemLine::EarliestMs(const Claim& c, int chars) const {
 
 std::int64_t ModemLine::AnswerWindowMs() const { return 2 * pace_.answers.Max() + kAnswerGraceMs + readDelayMs_; }
 
+bool ModemLine::SoonAfter(const Claim& c, std::int64_t atMs, int chars) const {
+    const std::int64_t within = pace_.answers.count > 0 ? AnswerWindowMs() : c.lapseMs / 16;
+    return atMs <= AnswerBaseMs(c, chars) + within;
+}
+
 std::int64_t ModemLine::RightBehindMs(const Claim& c) const {
     if (pace_.answers.count == 0) return c.lapseMs / 4;
     const double wire = pace_.paced.value_or(false) ? kFirstRecordCharsMax * pace_.msPerChar : 0;
@@ -187,10 +192,8 @@ std::size_t ModemLine::CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::
     // small part of the response time) is that copy's: the copies before it went unanswered.
     // One later than that was an earlier copy's, late, and the later copies' answers come
     // right behind it.
-    if (latest != claims_.rend() && &*latest != &*earliest) {
-        const std::int64_t within = pace_.answers.count > 0 ? AnswerWindowMs() : latest->lapseMs / 16;
-        if (atMs <= AnswerBaseMs(*latest, chars) + within) return static_cast<std::size_t>(claims_.rend() - latest - 1);
-    }
+    if (latest != claims_.rend() && &*latest != &*earliest && SoonAfter(*latest, atMs, chars))
+        return static_cast<std::size_t>(claims_.rend() - latest - 1);
     return static_cast<std::size_t>(earliest - claims_.begin());
 }
 
@@ -332,8 +335,7 @@ void ModemLine::Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int 
         // A command given up without a reply is no doubt for one that came as soon after the
         // awaited line as the modem answers: its own would have come that late only by
         // chance. Not so for an unkey, which takes only a reply that cannot be another's.
-        if (awaited && it->givenUp && !first->unkeys && pace_.answers.count > 0 &&
-            atMs <= AnswerBaseMs(*first, chars) + AnswerWindowMs())
+        if (awaited && it->givenUp && !first->unkeys && pace_.answers.count > 0 && SoonAfter(*first, atMs, chars))
             continue;
         doubts.push_back(static_cast<std::size_t>(it - claims_.begin()));
     }

@@ -94,7 +94,8 @@
 //                                             before with no keying line since
 //   no awaited line it may answer             the earliest doubt it may answer, else nobody
 // A command given up without a reply is no doubt for a reply that came as soon after the awaited
-// line as the modem answers (but for an unkey): its own would have come that late only by chance.
+// line as the modem has shown it answers, but for an unkey: its own would have come that late
+// only by chance.
 // A status in place of a closing record answers the awaited line it may answer: the modem
 // refused that copy. Should the line go again, the next reply is the later copy's, not the
 // refused one's; the refused copy then owes nothing.
@@ -389,6 +390,10 @@ private:
     // How soon after a line, beyond its wire time, the modem answers: twice its slowest of late,
     // 10 ms, and the port's read delay.
     std::int64_t AnswerWindowMs() const;
+    // Whether a reply whose first record of `chars` characters was whole at atMs came as soon
+    // after the claim's line as the modem answers (before it has shown that, within a sixteenth
+    // of the lapse).
+    bool SoonAfter(const Claim& c, std::int64_t atMs, int chars) const;
     // How long after an answer the answer to a later copy of the same command comes, if the modem
     // answers that copy too: its first record's wire time and twice the modem's slowest answer
     // of late, 10 ms more (before the modem has shown its pace, a quarter of the lapse).
