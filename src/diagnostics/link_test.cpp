@@ -73,6 +73,7 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
                  .countResend = {},
                  // Start waits while a test runs or ends, and while the parameters are read.
                  .gate = [this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; },
+                 .gateWakes = [this] { return linkState_ != LinkState::Idle; },
                  // A request's time-out is counted in ticks of an active window.
                  .tickMs = kTickMs}),
       timerTestTx_(links.services.scheduler->createTimer()),
@@ -103,8 +104,7 @@ void LinkTestEngine::Load() {
     load_.Begin();
     parmsRequested_ = false;
     linkState_ = LinkState::AwaitingParameters;
-    exchange_.DropWaiting();
-    exchange_.Free();
+    exchange_.Clear();
     d_.pauseEnabled = false;
     d_.startEnabled = true;
     d_.settingsEnabled = true;

@@ -49,6 +49,9 @@ ReplyExchange::Hooks OfflineDiagDialogue::ExchangeHooks(const DialogueLinks& lin
             replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
         return opening && operatorAction ? Gate::Wait : Gate::Go;
     };
+    hooks.gateWakes = [this] {
+        return replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
+    };
     return hooks;
 }
 
@@ -63,8 +66,7 @@ void OfflineDiagDialogue::Load() {
     load_.Begin();
     parmsRequested_ = false;
     localToneOn_ = false;
-    exchange_.DropWaiting();
-    exchange_.Free();
+    exchange_.Clear();
     stopRequested_ = false;
     primary_().RegisterForSRecord(this);
     replyState_ = OfflineReplyState::AwaitingParameters;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace k45 {
 
@@ -17,6 +18,17 @@ public:
     virtual void setEnabled(bool on) = 0;
     virtual bool enabled() const = 0;
     virtual void setHandler(std::function<void()> handler) = 0;
+};
+
+// Work that may wait for a wake-up (a request behind a modem exchange). A scheduler that looks
+// for lost wake-ups (the tests' virtual one) asks each watched one after every event it runs.
+class WakeWatched {
+public:
+    // What waits with nothing that will wake it; empty when nothing does.
+    virtual std::string LostWakeUp() const = 0;
+
+protected:
+    ~WakeWatched() = default;
 };
 
 class Scheduler {
@@ -36,6 +48,10 @@ public:
     // Waits ms milliseconds without spinning. With dispatch, pending events run during the
     // wait; without, nothing else runs until it ends.
     virtual void wait(int ms, bool dispatch) = 0;
+    // Work that may wait for a wake-up comes and goes; only a scheduler that looks for lost
+    // wake-ups keeps the list.
+    virtual void Watch(const WakeWatched*) {}
+    virtual void Unwatch(const WakeWatched*) {}
 };
 
 }  // namespace k45

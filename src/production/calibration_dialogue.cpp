@@ -20,12 +20,14 @@ CalibrationDialogue::CalibrationDialogue(PanelLinks links, int responseMs)
                  .unkeyLine = [this] { return UnkeyLine(); },
                  .unkeyAcknowledged = [this] { UnkeyAcknowledged(); },
                  // Nothing of these windows waits for the unkey to go on: their records stay
-                 // waiting behind it; what would key the radio is not taken.
+                 // waiting behind it while a poll sends it again; what would key the radio is
+                 // not taken.
                  .unkeyGivenUp =
                      [this] {
                          exchange_.CancelKeying();
                          return false;
                      },
+                 .retriesUnkey = [this] { return PollsUnkey(); },
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}) {}
 

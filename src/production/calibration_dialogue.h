@@ -73,6 +73,8 @@ protected:
     // The point's tune record, asked of the exchange.
     virtual void SendPointTuneRecord() = 0;
     virtual void ResponseTick() = 0;
+    // A poll of the window sends an owed unkey again (what waits behind it is kept for then).
+    virtual bool PollsUnkey() const { return false; }
     // A point is being measured: its exchange goes on while the parameters are read again.
     virtual bool Measuring() const { return false; }
     // The line that unkeys the radio: the point's receive tune record.

@@ -23,11 +23,9 @@ constexpr const char* kHitOkText = "Hit OK to Start Tx'ing";
 PowerCalDialogue::PowerCalDialogue(PanelLinks links, PowerCalView& view)
     : CalibrationDialogue(links, kResponseMs),
       view_(view),
-      point_(exchange_, links.services.scheduler,
-             {.unkeyedRecord = [this] { return ReceiveRecordLine(); },
-              .taken = [this](std::int16_t reading) { PointTaken(reading); },
-              .gaveUp = [this] { GiveUpTransmitting(true); }},
-             kResponseMs) {}
+      point_(exchange_, {.unkeyedRecord = [this] { return ReceiveRecordLine(); },
+                         .taken = [this](std::int16_t reading) { PointTaken(reading); },
+                         .gaveUp = [this] { GiveUpTransmitting(true); }}) {}
 
 void PowerCalDialogue::Load() {
     if (load_.loaded()) return;
@@ -94,8 +92,10 @@ void PowerCalDialogue::SendPointTuneRecord() {
 }
 
 void PowerCalDialogue::AskAtOnce(Send kind, std::function<void(RadioExchange::Line&)> start, bool keys) {
+    // Whatever was open is abandoned.
     point_.Stop();
     dialogState_ = CalibrationState::Idle;
+    exchange_.Stop();
     exchange_.Done();
     const Asked asked = exchange_.Ask({.kind = kind, .start = std::move(start), .keys = keys, .operatorAction = true});
     if (!FollowsUnkey(exchange_, asked)) return;
@@ -187,7 +187,7 @@ bool PowerCalDialogue::KeyDown(KeyStroke key) {
 void PowerCalDialogue::ResponseTick() {
     // The point's receive record goes again (or is given up, the unkey owed) whichever window is
     // in front; other time-outs wait for the window to be active.
-    if (!load_.loaded() || (!Active() && !exchange_.unkeyAwaited())) return;
+    if (!load_.loaded() || (!Active() && !exchange_.unkeyAwaited() && !point_.settling())) return;
     exchange_.Stop();
     if (point_.measuring()) {
         point_.TimedOut();

@@ -92,6 +92,7 @@ private:
     void RequestSample();
     void TakeReading(std::span<const std::int16_t> block);
     void PollTick();
+    bool PollsUnkey() const override { return timerDiagnostics_ && timerDiagnostics_->enabled(); }
 
     std::unique_ptr<Timer> timerDiagnostics_;
     DiagnosticsRecord diagnostics_{};

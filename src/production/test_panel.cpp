@@ -23,6 +23,8 @@ TestPanelDialogue::TestPanelDialogue(PanelLinks links, TestPanelView& view)
                  .unkeyAcknowledged = [this] { UnkeyAcknowledged(); },
                  // A Close that waited goes on; the sends that waited stay behind the unkey.
                  .unkeyGivenUp = [this] { return dialogState_ == TestPanelState::Idle && EndWaitingTest(); },
+                 // The diagnostics poll sends an owed unkey again.
+                 .retriesUnkey = [this] { return timerDiagnostics_ && timerDiagnostics_->enabled(); },
                  .countResend = [this] { links_.host.CountResend(); },
                  .tell = [this](const std::string& text) { Tell(text); }}),
       timerDiagnostics_(
@@ -217,11 +219,6 @@ void TestPanelDialogue::TimerDiagnosticsTick() {
     // Quiet with the port closed; the owed unkey goes first, whether or not the diagnostics
     // are polled.
     if (!exchange_.PollReady()) return;
-    // Sends that waited behind another window's unkey go now that it was acknowledged.
-    if (exchange_.anyWaiting()) {
-        exchange_.Done();
-        return;
-    }
     if (!PollEnabled() || transmitSelected_) return;
     // The poll cuts off nothing: it goes only from Idle.
     exchange_.Ask({.start =

@@ -64,7 +64,8 @@ ReplyExchange::Hooks PrimaryReplyHooks(const DialogueLinks& links, std::function
             .active = std::move(active),
             .timedOut = std::move(timedOut),
             .countResend = [links] { CountResend(links); },
-            .gate = {}};
+            .gate = {},
+            .gateWakes = {}};
 }
 
 void ApplyProgrammingSettings(classComm& port) {

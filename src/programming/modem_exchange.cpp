@@ -18,6 +18,8 @@ void ModemExchange::Send(std::function<void()> command) {
     timer_->setEnabled(true);
 }
 
+bool ModemExchange::timing() const { return timer_->enabled(); }
+
 void ModemExchange::Await() { RestartTimer(*timer_); }
 
 void ModemExchange::Stop() { timer_->setEnabled(false); }

@@ -61,6 +61,8 @@ public:
     ModemExchange& operator=(const ModemExchange&) = delete;
 
     Timer& timer() { return *timer_; }
+    // The response timer runs: an answer or a time-out is still to come.
+    bool timing() const;
 
     // A new exchange: the command goes out, no resend made yet, a full response time from now.
     void Send(std::function<void()> command);

@@ -1,18 +1,14 @@
 #include "programming/power_point.h"
 
 #include "params/diag_parsers.h"
-#include "platform/scheduler.h"
 #include "programming/dialogue_support.h"
 #include "programming/radio_exchange.h"
 #include "serial/modem_commands.h"
 
 namespace k45 {
 
-PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Scheduler* scheduler, Hooks hooks, int settleMs)
-    : exchange_(exchange), hooks_(std::move(hooks)),
-      settle_(MakeDialogueTimer(scheduler, settleMs, [this] { Settled(); })) {}
-
-PowerPointMeasure::~PowerPointMeasure() { settle_->setEnabled(false); }
+PowerPointMeasure::PowerPointMeasure(RadioExchange& exchange, Hooks hooks)
+    : exchange_(exchange), hooks_(std::move(hooks)) {}
 
 bool PowerPointMeasure::Next(const std::string& line, RadioExchange::Keying keying) {
     // Each step cuts off what is open: the point is measured from "AR" on.
@@ -24,30 +20,15 @@ bool PowerPointMeasure::Next(const std::string& line, RadioExchange::Keying keyi
 bool PowerPointMeasure::Start() {
     if (!Next(CommandLine("AR"))) return false;
     step_ = Step::Settling;
-    RestartTimer(*settle_);
     return true;
 }
 
-void PowerPointMeasure::Stop() {
-    settle_->setEnabled(false);
-    step_ = Step::Idle;
-}
-
-void PowerPointMeasure::Settled() {
-    settle_->setEnabled(false);
-    if (step_ != Step::Settling) return;
-    // The unkey goes whether or not the window is active: the radio is not left keyed.
-    step_ = Step::Unkeying;
-    if (!Next(hooks_.unkeyedRecord(), RadioExchange::Keying::Unkeys)) GiveUp();
-}
+void PowerPointMeasure::Stop() { step_ = Step::Idle; }
 
 void PowerPointMeasure::Take(const RadioReply& reply) {
     const bool ack = reply.kind == RadioReply::Kind::Acknowledged;
     switch (step_) {
-    case Step::Settling:
-        // "AR" answered: the settle delay runs on.
-        if (ack) exchange_.Stop();
-        break;
+    case Step::Settling: break;  // "AR" answered: the settle delay runs on
     case Step::Unkeying:
         if (!ack) break;
         step_ = Step::Sampling;
@@ -78,7 +59,12 @@ void PowerPointMeasure::Take(const RadioReply& reply) {
 void PowerPointMeasure::TimedOut() {
     exchange_.Stop();
     switch (step_) {
-    case Step::Settling: break;  // the settle delay, not the answer to "AR", moves on
+    case Step::Settling:
+        // The settle delay, not the answer to "AR", moves on; the unkey goes whether or not the
+        // window is active.
+        step_ = Step::Unkeying;
+        if (!Next(hooks_.unkeyedRecord(), RadioExchange::Keying::Unkeys)) GiveUp();
+        break;
     case Step::Unkeying:
     case Step::Sampling:
         if (!exchange_.Resend()) GiveUp();

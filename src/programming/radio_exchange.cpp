@@ -33,22 +33,38 @@ RadioExchange::RadioExchange(Scheduler* scheduler, int responseMs, LoadToken& lo
               .active = hooks_.active,
               .timedOut = [this] { TimedOut(); },
               .countResend = hooks_.countResend,
-              .gate =
-                  [this](bool operatorAction, bool mayStart) {
-                      if (mayStart) return Ready(operatorAction);
-                      // Beside an open exchange nothing else is started: the owed unkey goes when
-                      // it is over.
-                      if (!LineBack()) {
-                          TellPortClosed();
-                          return Gate::Refused;
-                      }
-                      return unkeyFirst() ? Gate::Wait : Gate::Go;
+              .gate = [this](bool operatorAction, bool mayStart) { return Admit(operatorAction, mayStart); },
+              .gateWakes =
+                  [this] {
+                      return unkeyUnderWay_ || gateRetry_->enabled() ||
+                             (unkeyOwed() && hooks_.retriesUnkey && hooks_.retriesUnkey());
                   }}),
-      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })) {}
+      keyingTimer_(MakeDialogueTimer(scheduler, responseMs, [this] { KeyingTick(); })),
+      gateRetry_(MakeDialogueTimer(scheduler, responseMs, [this] {
+          gateRetry_->setEnabled(false);
+          if (!reply_.busy()) reply_.Done();
+      })) {}
+
+RadioExchange::Gate RadioExchange::Admit(bool operatorAction, bool mayStart) {
+    if (mayStart) {
+        const Gate g = Ready(operatorAction);
+        // Behind another window's unkey: asked again a response time on, when that unkey was
+        // answered or given up (this window sends it then).
+        if (g == Gate::Wait && !unkeyUnderWay_) RestartTimer(*gateRetry_);
+        return g;
+    }
+    // Beside an open exchange nothing else is started: the owed unkey goes when it is over.
+    if (!LineBack()) {
+        TellPortClosed();
+        return Gate::Refused;
+    }
+    return unkeyFirst() ? Gate::Wait : Gate::Go;
+}
 
 RadioExchange::~RadioExchange() {
-    reply_.Stop();
+    reply_.Clear();
     keyingTimer_->setEnabled(false);
+    gateRetry_->setEnabled(false);
 }
 
 classComm* RadioExchange::Port() const { return reply_.port(); }
@@ -82,19 +98,15 @@ bool RadioExchange::unkeyOwed() const {
 
 void RadioExchange::Begin() {
     unkeyUnderWay_ = inTest_ = portTold_ = retellUnkey_ = pointLost_ = leftTold_ = left_ = false;
-    reply_.Stop();
     reply_.GiveUp();
-    reply_.DropWaiting();
-    reply_.Free();
+    reply_.Clear();
     CancelKeying();
 }
 
 void RadioExchange::End() {
-    reply_.Stop();
     CancelKeying();
     reply_.GiveUp();
-    reply_.DropWaiting();
-    reply_.Free();
+    reply_.Clear();
     if (RadioKeying* r = Radio(); r && r->unkeyBy == this) r->unkeyBy = nullptr;
     unkeyUnderWay_ = false;
 }
@@ -270,7 +282,6 @@ void RadioExchange::UnkeyAnswered() {
     const LoadToken::Value token = load_.Take();
     // The unkey's exchange is over; the window shows receive, then what waited behind the unkey
     // goes (unless the window's own send took the line meanwhile).
-    reply_.Free();
     if (hooks_.unkeyAcknowledged) hooks_.unkeyAcknowledged();
     if (load_.Still(token) && !reply_.busy()) reply_.Done();
     if (load_.Still(token)) Tell(text);
@@ -280,7 +291,6 @@ void RadioExchange::UnkeyAnswered() {
 // (again when an action waits behind it); the sends that waited wait for the next try.
 void RadioExchange::UnkeyUnanswered() {
     unkeyUnderWay_ = false;
-    reply_.Free();
     RadioKeying* r = Radio();
     if (r && r->unkeyBy == this) r->unkeyBy = nullptr;
     const LoadToken::Value token = load_.Take();
@@ -294,7 +304,11 @@ void RadioExchange::UnkeyUnanswered() {
         Tell(UnkeyUnansweredText(true, pointLost_));
     }
     if (!load_.Still(token)) return;
+    // What waited goes at the next try of the unkey; a window that sends it again by itself
+    // (its poll) keeps it, another drops it: nothing would wake it.
+    reply_.Release();
     if (hooks_.unkeyGivenUp) hooks_.unkeyGivenUp();
+    if (load_.Still(token) && !reply_.busy() && !(hooks_.retriesUnkey && hooks_.retriesUnkey())) reply_.DropWaiting();
 }
 
 RadioExchange::Gate RadioExchange::Ready(bool operatorAction) {

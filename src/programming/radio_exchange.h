@@ -81,6 +81,9 @@ public:
         // The owed unkey could not be sent or went unanswered: a Close that waited goes on (true),
         // other sends stay waiting behind the unkey.
         std::function<bool()> unkeyGivenUp;
+        // The window's poll sends an owed unkey again by itself, and so wakes what waits behind
+        // it (empty: nothing does, and what waited behind an unanswered unkey is dropped).
+        std::function<bool()> retriesUnkey;
         std::function<void()> countResend;         // empty: resends are not counted in the status bar
         std::function<void(const std::string&)> tell;
     };
@@ -131,7 +134,10 @@ public:
     void ClearResends() { reply_.ClearResends(); }
     // The next record is awaited a full response time from now.
     void Await() { reply_.Await(); }
-    void Stop() { reply_.Stop(); }
+    // The window stops waiting for its command; the owed unkey on its way keeps its own time-out.
+    void Stop() {
+        if (!unkeyUnderWay_) reply_.Stop();
+    }
 
     // A record the port handed the window: its part of the reply to the window's command, or
     // nothing (a record of another command or window, a stray, a skipped reply, or a record of
@@ -140,7 +146,11 @@ public:
     std::optional<RadioReply> Take(std::int16_t slot, const ReplyPart& part);
 
     // ---- the requests that wait (ReplyExchange)
-    void Done() { reply_.Done(); }
+    // The window's exchange is over; with the owed unkey on its way, what waits follows its
+    // acknowledgement.
+    void Done() {
+        if (!unkeyUnderWay_) reply_.Done();
+    }
     // The parameter reader or the read/write window has the port: what is asked waits until Done.
     void Hold() { reply_.Hold(); }
     bool busy() const { return reply_.busy(); }
@@ -207,6 +217,9 @@ public:
     void Leave(bool endTest);
 
 private:
+    // The exchange's gate: with nothing open, Ready; beside an open exchange, only whether the
+    // line is up and no unkey goes first.
+    Gate Admit(bool operatorAction, bool mayStart);
     bool Start(const std::string& line, Keying keying, bool tallied = false);
     bool PostLine(const std::string& line, Keying keying);
     RadioKeying* Radio() const;
@@ -232,6 +245,7 @@ private:
     const int responseMs_;
     ReplyExchange reply_;
     std::unique_ptr<Timer> keyingTimer_;
+    std::unique_ptr<Timer> gateRetry_;  // asks again what waits behind another window's unkey
     std::vector<DelayedLine> delayed_;
     Keying keying_ = Keying::None;  // of the window's command now
     bool unkeyUnderWay_ = false;

@@ -24,17 +24,54 @@ std::optional<std::span<const std::int16_t>> ExchangeReply::CompletedBlock() con
 }
 
 ReplyExchange::ReplyExchange(Scheduler* scheduler, int responseMs, Hooks hooks)
-    : hooks_(std::move(hooks)),
+    : scheduler_(scheduler),
+      hooks_(std::move(hooks)),
       responseMs_(responseMs),
       exchange_(scheduler, hooks_.tickMs > 0 ? hooks_.tickMs : responseMs, [this] { TimedOut(); },
                 {[this] { return lineUp(); }, hooks_.countResend}),
       quietTimer_(MakeDialogueTimer(scheduler, responseMs, [this] {
           quietTimer_->setEnabled(false);
-          if (!busy_) RunWaiting();
-      })) {}
+          if (!busy()) RunWaiting();
+      })) {
+    if (scheduler_) scheduler_->Watch(this);
+}
+
+std::string ReplyExchange::LostWakeUp() const {
+    if (waiting_.empty() || held_ || exchange_.timing() || wakeDue_ || quietTimer_->enabled()) return {};
+    if (hooks_.gateWakes && hooks_.gateWakes()) return {};
+    std::string kinds;
+    for (const ExchangeRequest& r : waiting_) kinds += (kinds.empty() ? "" : ", ") + std::to_string(r.kind);
+    return "requests of kinds " + kinds + (closing_ ? " wait behind an exchange that nothing holds open"
+                                                     : " wait with nothing to wake them");
+}
+
+void ReplyExchange::Stop() {
+    exchange_.Stop();
+    if (held_ || closing_) return;
+    // The exchange ends with the event that stopped it: the dialogue may still open its next
+    // command or call Done in it; otherwise what waits goes then.
+    closing_ = true;
+    if (wakeDue_ || !scheduler_) return;
+    wakeDue_ = true;
+    scheduler_->post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        wakeDue_ = false;
+        if (!closing_) return;
+        closing_ = false;
+        if (!busy()) RunWaiting();
+    });
+}
+
+void ReplyExchange::Clear() {
+    exchange_.Stop();
+    held_ = closing_ = false;
+    waiting_.clear();
+}
 
 ReplyExchange::~ReplyExchange() {
+    if (scheduler_) scheduler_->Unwatch(this);
     exchange_.Stop();
+    waiting_.clear();
     quietTimer_->setEnabled(false);
 }
 
@@ -83,8 +120,7 @@ bool ExchangeLine::Post(const std::string& line, const LineOptions& options) { r
 bool ReplyExchange::Send(const std::string& line, const LineOptions& options, bool tallied) {
     // A command still awaited is given up: its reply, late, answers nothing of the next.
     GiveUp();
-    busy_ = true;
-    givenUp_ = false;
+    givenUp_ = closing_ = false;
     ++command_;
     ++tries_;
     line_ = line;
@@ -152,7 +188,7 @@ void ReplyExchange::ResendBy(ExchangeRequest request) {
 
 std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot, const ReplyPart& part) {
     // A record on the line moves the quiet a waiting request needs.
-    if (quietWait_ && !busy_ && !waiting_.empty()) RunWaiting();
+    if (quietWait_ && !busy() && !waiting_.empty()) RunWaiting();
     classComm* p = port();
     if (!p || slot < 0 || slot >= kRxTableSlots) return std::nullopt;
     if (part.alsoFor == tag()) doubt_ = true;
@@ -208,8 +244,13 @@ void ReplyExchange::TimedOut() {
     }
     const std::uint64_t command = command_, tries = tries_;
     if (hooks_.timedOut) hooks_.timedOut();
-    // The dialogue took the silence as the answer: the command is not awaited any more.
-    if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) GiveUp();
+    // The dialogue took the silence as the answer: the command is not awaited any more, and
+    // the exchange is over.
+    if (command_ == command && tries_ == tries && (!hooks_.active || hooks_.active())) {
+        GiveUp();
+        // A dialogue that left the timer running has nothing more to wait for either.
+        if (exchange_.timing()) Stop();
+    }
 }
 
 Asked ReplyExchange::Ask(ExchangeRequest request) {
@@ -227,14 +268,15 @@ Asked ReplyExchange::Ask(ExchangeRequest request) {
         std::find_if(waiting_.begin(), waiting_.end(), [&](const ExchangeRequest& r) { return r.kind >= kind; });
     if (at != waiting_.end() && at->kind == kind) *at = std::move(request);
     else waiting_.insert(at, std::move(request));
-    if (!busy_ || beside) RunWaiting(busy_);
+    if (!busy() || beside) RunWaiting(busy());
     const auto has = [&](const std::vector<int>& v) { return std::find(v.begin(), v.end(), kind) != v.end(); };
     if (!waiting(kind)) return has(refused_) ? Asked::Dropped : Asked::Went;
     return has(heldBack_) ? Asked::WaitsBehind : Asked::Waits;
 }
 
 void ReplyExchange::Done() {
-    busy_ = false;
+    exchange_.Stop();
+    held_ = closing_ = false;
     RunWaiting();
 }
 
@@ -244,7 +286,7 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
     if (running_) return;
     heldBack_.clear();
     refused_.clear();
-    if (!besideOnly && !busy_ && !waiting_.empty()) {
+    if (!besideOnly && !busy() && !waiting_.empty()) {
         if (const auto due = QuietDueMs()) {
             // A reply may still come to an earlier line: nothing goes before the line is quiet.
             classComm* p = port();
@@ -256,7 +298,7 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
     running_ = true;
     for (std::size_t i = 0; i < waiting_.size();) {
         const ExchangeRequest& r = waiting_[i];
-        if ((busy_ || besideOnly) && !r.beside) {
+        if ((busy() || besideOnly) && !r.beside) {
             ++i;
             continue;
         }
@@ -264,7 +306,7 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
             waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        const Gate g = hooks_.gate ? hooks_.gate(r.operatorAction, !busy_) : Gate::Go;
+        const Gate g = hooks_.gate ? hooks_.gate(r.operatorAction, !busy()) : Gate::Go;
         if (g == Gate::Wait) {
             // What must go first is on its way, or goes at the next try: all that waits stays.
             for (const ExchangeRequest& w : waiting_) heldBack_.push_back(w.kind);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scheduler.h"
 #include "programming/modem_exchange.h"
 #include "serial/modem_line.h"
 
@@ -104,7 +105,7 @@ enum class Asked {
     Dropped,      // the window is inactive, or the gate refused it
 };
 
-class ReplyExchange {
+class ReplyExchange : private WakeWatched {
 public:
     struct Hooks {
         std::function<classComm*()> port;   // the port, at each use
@@ -114,6 +115,9 @@ public:
         // Whether a request may go now (empty: it goes). With no exchange open the gate may send
         // what must go first (mayStart); beside an open exchange it only says.
         std::function<Gate(bool operatorAction, bool mayStart)> gate;
+        // What the gate holds back waits for something that will wake it (an unkey on its way,
+        // the opening's reads).
+        std::function<bool()> gateWakes;
         // The time-out fires every so many ms instead of once a response time after the send,
         // for a dialogue that counts its time-out in ticks of its own (0: the response time).
         int tickMs = 0;
@@ -141,8 +145,9 @@ public:
     // The command is still awaited, a full response time from now, with no resend counted (a
     // dialogue whose time-out spans several ticks of its own).
     void KeepWaiting();
-    // Nothing more is awaited for now: the time-out stops.
-    void Stop() { exchange_.Stop(); }
+    // Nothing more is awaited for now: the time-out stops and the exchange is over, unless the
+    // dialogue goes on with its next command in the same event.
+    void Stop();
     // At a time-out: the same line again and a full response time, while fewer than three
     // resends were made and the line is up; what is still to come of a reply to it under way is
     // skipped. False (nothing sent, the command given up) when the dialogue has to give up.
@@ -160,17 +165,24 @@ public:
     void GiveUp();
 
     // ---- the requests that wait
-    // The dialogue's exchange is over (answered, or its silence taken as the answer): the
-    // requests that wait go in the order of their kinds, one exchange at a time.
+    // An exchange is open while the command's response timer runs (its answer or its time-out is
+    // still to come), while another window holds the line, and until the end of the event that
+    // stopped the timer. So the dialogue may open its next command or call Done in that event;
+    // if it does neither, what waits goes once the event is over. Nothing waits behind an
+    // exchange that nothing holds open.
+    // The dialogue's exchange is over: nothing more is awaited, a hold ends, and the requests
+    // that wait go now, in the order of their kinds, one exchange at a time.
     void Done();
+    // The line is another window's for a while (the parameter reader, the read/write window):
+    // what is asked waits as behind an open exchange, until Done or Clear.
+    void Hold() { held_ = true; }
     // The exchange is over, and what waits goes only at the next request or Done (what must go
     // first went unanswered, and goes again at the next try).
-    void Free() { busy_ = false; }
-    // The line is another window's for a while (the parameter reader, the read/write window):
-    // what is asked waits as behind an open exchange, until Done.
-    void Hold() { busy_ = true; }
-    // An exchange is open: a command was sent and is not Done.
-    bool busy() const { return busy_; }
+    void Release() { closing_ = false; }
+    // A new load or its end: nothing is open, held or waiting.
+    void Clear();
+    // An exchange is open (see above).
+    bool busy() const { return held_ || closing_ || exchange_.timing(); }
     bool waiting(int kind) const;
     bool anyWaiting() const { return !waiting_.empty(); }
     void Drop(int kind);
@@ -208,7 +220,9 @@ private:
     void Start(ExchangeRequest& request);
     // Until when the line must stay as it is before a request goes (nothing: it may go now).
     std::optional<std::int64_t> QuietDueMs();
+    std::string LostWakeUp() const override;
 
+    Scheduler* scheduler_;
     Hooks hooks_;
     const int responseMs_;
     ModemExchange exchange_;
@@ -224,7 +238,10 @@ private:
     int quietMs_ = 0;
     bool quietWait_ = false;  // a request waits for the line to fall quiet
     std::unique_ptr<Timer> quietTimer_;  // asks the waiting requests again once the line is quiet
-    bool busy_ = false;
+    bool held_ = false;        // another window has the line
+    bool closing_ = false;     // the timer stopped in this event: the exchange ends with it
+    bool wakeDue_ = false;     // the end of that event is posted
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // a wake posted outlives nothing
     bool running_ = false;     // the waiting requests are being run
     std::vector<ExchangeRequest> waiting_;  // in kind order
     std::vector<int> heldBack_, refused_;    // of the last run

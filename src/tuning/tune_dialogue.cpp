@@ -54,9 +54,11 @@ TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
                      },
                  // A Close that waited behind the unkey goes on.
                  .unkeyGivenUp = [this] { return EndWaitingTest(); },
+                 // The diagnostics poll sends an owed unkey again.
+                 .retriesUnkey = [this] { return timerDiagnostics_ && timerDiagnostics_->enabled(); },
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}),
-      measure_(exchange_, links_.scheduler(),
+      measure_(exchange_,
                {.unkeyedRecord =
                     [this] {
                         transmitSelected_ = false;
@@ -273,12 +275,13 @@ void TuneDialogue::SendEndTest(RadioExchange::Line& line) {
 
 void TuneDialogue::StartModBalance(std::int16_t point) {
     transmitSelected_ = true;
-    // An exchange still open is abandoned: the keyed record goes now, before anything that
-    // waited.
-    const bool abandoned = exchange_.busy();
-    dialogState_ = TuneDialogState::Idle;
-    SendTunePoint(point);
-    if (abandoned) exchange_.Done();
+    // An exchange still open is abandoned: the keyed record goes now, in place of any that waited.
+    exchange_.Drop(KindOf(TuneRequest::TunePoint));
+    if (ValidPoint(point))
+        exchange_.Ask({.kind = KindOf(TuneRequest::TunePoint),
+                       .start = [this, point](RadioExchange::Line& line) { SendTuneRecord(line, point); },
+                       .supersedes = true,
+                       .keys = true});
     const std::int16_t seconds = std::clamp<std::int16_t>(view_.Selection().txTime, 1, 60);
     exchange_.DelayKeying({{kDelayMs, CommandAndByteLine("BALANCE", seconds)}});
     settings_.modBalanceTxTime = seconds;
@@ -296,6 +299,7 @@ void TuneDialogue::LeaveTransmission() {
     timerTxTimeout_->setEnabled(false);
     if (dialogState_ == TuneDialogState::MeasuringPowerPoint) {
         measure_.Stop();
+        exchange_.Stop();
         CompleteExchange();
     }
 }
@@ -403,6 +407,8 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
         break;
     case TuneDialogState::AwaitingEndTestAck: {
         if (!ack) return;
+        // The radio is out of its test and the window closes: nothing that waited goes.
+        exchange_.DropWaiting();
         exchange_.Stop();
         endTestDone_ = true;
         if (reply->offAfterWarning) {
@@ -444,8 +450,8 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
 void TuneDialogue::TimerResponseTick() {
     // Taken at the first tick after the window is active again, unless the time-out unkeys the
     // radio: an unkey's resend or give-up, and the power verify's reading step.
-    const bool unkeys =
-        exchange_.unkeyAwaited() || (dialogState_ == TuneDialogState::PowerVerifyClearing && exchange_.mayTransmit());
+    const bool unkeys = exchange_.unkeyAwaited() || measure_.settling() ||
+                        (dialogState_ == TuneDialogState::PowerVerifyClearing && exchange_.mayTransmit());
     if (!Active() && !unkeys) return;
     TimedOut();
 }
@@ -480,6 +486,8 @@ void TuneDialogue::TimedOut() {
             break;
         }
         if (!exchange_.Resend()) {
+            // The window closes: nothing that waited goes, and nothing keys the radio.
+            exchange_.DropWaiting();
             const LoadToken::Value token = load_.Take();
             Boxes().messageBox(kNoEndTestText, "", MsgButtons::OK);
             if (!load_.Still(token)) return;

@@ -21,9 +21,9 @@ struct PointWindow : CommForm {
     PointWindow(Scheduler& sched, classComm*& port, std::string unkeyed)
         : ex(&sched, 500, load,
              {[&port] { return port; }, [] { return true; }, [this] { measure.TimedOut(); },
-              [unkeyed] { return unkeyed; }, {}, [] { return false; }, {},
+              [unkeyed] { return unkeyed; }, {}, [] { return false; }, {}, {},
               [this](const std::string& t) { told.push_back(t); }}),
-          measure(ex, &sched,
+          measure(ex,
                   {[unkeyed] { return unkeyed; }, [this](std::int16_t r) { reading = r; },
                    [this] {
                        gaveUp = true;
@@ -76,7 +76,7 @@ TEST_F(PowerPoint, ClearsSettlesUnkeysAndReadsTheHighestForwardPower) {
     const auto lines = Lines(from);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], std::make_pair(std::string("AR"), t0));
-    EXPECT_EQ(lines[1], std::make_pair(std::string("T1"), t0 + PowerPointMeasure::kSettleMs));
+    EXPECT_EQ(lines[1], std::make_pair(std::string("T1"), t0 + 500));
     EXPECT_EQ(lines[2].first, "AT");
     EXPECT_FALSE(w.ex.mayTransmit());
     EXPECT_FALSE(w.measure.measuring());

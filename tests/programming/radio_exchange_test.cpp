@@ -23,7 +23,7 @@ struct Window : CommForm {
         : ex(&sched, 500, load,
              {[&port] { return port; }, [this] { return active; }, [this] { ++timeOuts; ex.Stop(); },
               [] { return std::string("T0\r"); }, [this] { ++unkeyAcks; }, [this] { ++unkeyGivenUps; return false; },
-              {}, [this](const std::string& t) { told.push_back(t); }}) {
+              {}, {}, [this](const std::string& t) { told.push_back(t); }}) {
         load.Begin();
         ex.Begin();
         port->RegisterForSRecord(this, false);
@@ -86,6 +86,7 @@ TEST_F(RadioExchangeTest, ACommandIsAcknowledgedAndABlockReadInEveryForm) {
         EXPECT_EQ(w.block[0], 100);
         EXPECT_EQ(w.block[41], 141);
         EXPECT_EQ(w.Acks(), 3);
+
         port->DeRegisterForAll(&w);
     }
 }
@@ -439,34 +440,59 @@ TEST_F(RadioExchangeTest, TheLeavingUnkeysAcknowledgementIsReadWithNoWindowListe
 // even so; an unkey drops the keying requests that wait.
 TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     Window w{sched, primary};
-    std::vector<std::string> ran;
+    std::vector<std::pair<std::string, std::int64_t>> ran;
     const auto request = [&](int kind, const std::string& line, bool keys = false) {
         return RadioExchange::Request{.kind = kind,
                                       .start =
                                           [&, line, keys](RadioExchange::Line& l) {
-                                              ran.push_back(line);
+                                              ran.emplace_back(line, sched.nowMs());
                                               ASSERT_TRUE(l.Send(line, keys ? RadioExchange::Keying::Keys
                                                                             : RadioExchange::Keying::None));
                                           },
                                       .keys = keys};
     };
+    const auto lines = [&] {
+        std::vector<std::string> r;
+        for (const auto& [line, at] : ran) r.push_back(line);
+        return r;
+    };
+    // The window takes each acknowledgement as the end of its exchange (it stops waiting): what
+    // waits goes then, in the order of its kinds, one exchange at a time, without a word more.
     w.ex.Ask(request(2, "AR\r"));
-    EXPECT_EQ(ran, std::vector<std::string>{"AR\r"});
+    EXPECT_EQ(lines(), std::vector<std::string>{"AR\r"});
     EXPECT_TRUE(w.ex.busy());
     w.ex.Ask(request(3, "AS\r"));
-    w.ex.Ask(request(1, "TONE01\r"));
-    w.ex.Ask(request(3, "AT\r"));  // replaces the waiting "AS"
+    w.ex.Ask(request(1, "AT\r"));
+    w.ex.Ask(request(3, "AR\r"));  // replaces the waiting "AS"
     EXPECT_EQ(ran.size(), 1u);
-    sched.advance(200);
-    w.ex.Done();
-    EXPECT_EQ(ran, (std::vector<std::string>{"AR\r", "TONE01\r"}));
-    EXPECT_TRUE(w.ex.waiting(3));
-    sched.advance(200);
-    w.ex.Done();
-    EXPECT_EQ(ran, (std::vector<std::string>{"AR\r", "TONE01\r", "AT\r"}));
-    sched.advance(200);
-    w.ex.Done();
+    sched.advance(400);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"AR\r", "AT\r", "AR\r"}));
+    EXPECT_EQ(w.Acks(), 3);
+    EXPECT_EQ(w.timeOuts, 0);
+    // Each went at the acknowledgement of the one before, well within a response time.
+    for (std::size_t i = 1; i < ran.size(); ++i) EXPECT_LT(ran[i].second - ran[i - 1].second, 250) << ran[i].first;
     EXPECT_FALSE(w.ex.anyWaiting());
+    EXPECT_FALSE(w.ex.busy());
+
+    // The window ends its exchange without an answer (Done): the next goes at once. Stopped
+    // without Done, the exchange ends with the event that stopped it: a request asked in that
+    // event still waits, and goes right after it.
+    modem.addFault({ModemFault::Silence, ModemStep::Clear, 0, 2});
+    w.ex.Ask(request(1, "AR\r"));
+    w.ex.Ask(request(2, "AS\r"));
+    sched.advance(100);
+    w.ex.Done();
+    EXPECT_EQ(lines().back(), "AS\r");
+    sched.advance(200);
+    w.ex.Ask(request(1, "AR\r"));
+    sched.advance(100);
+    w.ex.Stop();
+    w.ex.Ask(request(2, "AS\r"));
+    EXPECT_EQ(lines().back(), "AR\r");
+    EXPECT_TRUE(w.ex.busy());
+    sched.advance(0);
+    EXPECT_EQ(lines().back(), "AS\r");
+    sched.advance(200);
 
     // An unkey drops what would key the radio after it; the rest still goes.
     w.ex.Ask(request(1, "AR\r"));
@@ -474,13 +500,10 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     w.ex.Ask(request(3, "AS\r"));
     ASSERT_TRUE(Send(w.ex, RadioLine(false), RadioExchange::Keying::Unkeys));
     EXPECT_FALSE(w.ex.waiting(2));
-    sched.advance(200);
-    w.ex.Done();
-    sched.advance(200);
-    w.ex.Done();
-    EXPECT_EQ(std::vector<std::string>(ran.end() - 2, ran.end()), (std::vector<std::string>{"AR\r", "AS\r"}));
-    sched.advance(200);
-    w.ex.Done();
+    sched.advance(400);
+    const std::vector<std::string> all = lines();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), (std::vector<std::string>{"AR\r", "AS\r"}));
+    EXPECT_FALSE(w.ex.anyWaiting());
 
     // An inactive window: its request is dropped, unless it goes even so.
     w.active = false;
@@ -491,7 +514,7 @@ TEST_F(RadioExchangeTest, RequestsWaitInTheExchangeAndGoOneExchangeAtATime) {
     RadioExchange::Request close = request(4, "T0\r");
     close.evenInactive = true;
     w.ex.Ask(close);
-    EXPECT_EQ(ran.back(), "T0\r");
+    EXPECT_EQ(lines().back(), "T0\r");
     port->DeRegisterForAll(&w);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include <gtest/gtest.h>
+
 namespace k45::test {
 
 class VirtualTimer : public Timer {
@@ -91,11 +93,32 @@ void VirtualScheduler::runDue(std::int64_t upTo) {
         if (!popNext(upTo, e)) break;
         if (e.due > now_) now_ = e.due;
         e.fn();
+        CheckWakeUps();
+    }
+}
+
+void VirtualScheduler::Watch(const WakeWatched* w) {
+    if (std::find(watched_.begin(), watched_.end(), w) == watched_.end()) watched_.push_back(w);
+}
+
+void VirtualScheduler::Unwatch(const WakeWatched* w) {
+    std::erase(watched_, w);
+    std::erase(lost_, w);
+}
+
+void VirtualScheduler::CheckWakeUps() {
+    for (const WakeWatched* w : watched_) {
+        if (std::find(lost_.begin(), lost_.end(), w) != lost_.end()) continue;
+        const std::string lost = w->LostWakeUp();
+        if (lost.empty()) continue;
+        lost_.push_back(w);
+        ADD_FAILURE() << "at " << now_ << " ms: " << lost;
     }
 }
 
 void VirtualScheduler::processEvents() {
     ++processEventsCalls_;
+    CheckWakeUps();
     runDue(now_);
 }
 
@@ -104,6 +127,8 @@ void VirtualScheduler::post(std::function<void()> task) { posted_.push_back(std:
 void VirtualScheduler::callAt(std::int64_t atMs, std::function<void()> fn) { schedule(atMs, std::move(fn), 0); }
 
 void VirtualScheduler::advance(std::int64_t ms) {
+    // What the test did directly since the last event counts too.
+    CheckWakeUps();
     std::int64_t target = now_ + ms;
     runDue(target);
     if (now_ < target) now_ = target;

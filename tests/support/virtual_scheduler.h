@@ -23,6 +23,10 @@ public:
     void processEvents() override;
     void post(std::function<void()> task) override;
     void wait(int ms, bool dispatch) override;
+    // Every watched piece of work is asked after each event whether it waits with nothing to
+    // wake it: such a lost wake-up fails the test (once per piece of work).
+    void Watch(const WakeWatched* w) override;
+    void Unwatch(const WakeWatched* w) override;
 
     // Runs everything that falls due within the next ms milliseconds, in time order.
     void advance(std::int64_t ms);
@@ -44,6 +48,7 @@ private:
         std::uint64_t timerId;  // 0 for one-shot calls
     };
     void runDue(std::int64_t upTo);
+    void CheckWakeUps();
     bool popNext(std::int64_t upTo, Entry& out);
     void schedule(std::int64_t due, std::function<void()> fn, std::uint64_t timerId);
     void cancelTimer(std::uint64_t timerId);
@@ -55,6 +60,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::function<void()>> posted_;
     int processEventsCalls_ = 0;
+    std::vector<const WakeWatched*> watched_;
+    std::vector<const WakeWatched*> lost_;  // told already
 };
 
 }  // namespace k45::test

@@ -911,6 +911,7 @@ TEST_F(TuneGiveUp, AnUnkeyOwedByAnotherWindowGoesBeforeTuneRadioKeysTheRadio) {
                   .unkeyLine = [] { return CommandLine("T0"); },
                   .unkeyAcknowledged = [this] { ++unkeyAcks; },
                   .unkeyGivenUp = [] { return false; },
+                  .retriesUnkey = {},
                   .countResend = {},
                   .tell = [this](const std::string& t) { told.push_back(t); }}) {
             load.Begin();
