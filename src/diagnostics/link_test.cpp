@@ -339,9 +339,9 @@ void LinkTestEngine::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart&
     // Every record is offered: one taken for an earlier request's reply may have been this
     // request's own. The exchange then sends the request once more (it stays one request, counted
     // once), and the repeat's own answer starts the count.
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<CommandReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (AwaitingAck(linkState_) && exchange_.inDoubt()) doubted_ = true;
-    if (!reply || reply->kind != ExchangeReply::Kind::Acknowledged || !AwaitingAck(linkState_)) return;
+    if (!reply || reply->kind != CommandReply::Kind::Acknowledged || !AwaitingAck(linkState_)) return;
     const LoadToken::Value token = load_.Take();
     // A refused setting has shown its own box; the exchange goes on regardless.
     (void)primary_().OverrideSettings({.baudRate = dataBaud_});

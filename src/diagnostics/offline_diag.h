@@ -266,7 +266,7 @@ private:
     void RestoreStartSelection();
 
     // ---- the replies (offline_replies.cpp)
-    void TakeData(const ExchangeReply& got);
+    void TakeData(const CommandReply& got);
     void TakeEnd(const ReplyPart& part);
     void TakeClose(const SRecordMessage& rec, const ReplyPart& part);
     // Statistics: the reply's data bytes as they come; at its end, the station's entries when

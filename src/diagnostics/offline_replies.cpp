@@ -13,18 +13,18 @@ namespace k45 {
 
 void OfflineDiagDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded() || !port_) return;
-    const std::optional<ExchangeReply> got = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<CommandReply> got = exchange_.OwnReply(rxSRecordIndex, part);
     if (!got || !got->record || !got->part) return;
     switch (got->kind) {
-    case ExchangeReply::Kind::Data: TakeData(*got); break;
-    case ExchangeReply::Kind::End: TakeEnd(*got->part); break;
-    case ExchangeReply::Kind::Acknowledged: TakeClose(*got->record, *got->part); break;
-    case ExchangeReply::Kind::Text:
-    case ExchangeReply::Kind::Refused: break;
+    case CommandReply::Kind::Data: TakeData(*got); break;
+    case CommandReply::Kind::End: TakeEnd(*got->part); break;
+    case CommandReply::Kind::Acknowledged: TakeClose(*got->record, *got->part); break;
+    case CommandReply::Kind::Text:
+    case CommandReply::Kind::Refused: break;
     }
 }
 
-void OfflineDiagDialogue::TakeData(const ExchangeReply& got) {
+void OfflineDiagDialogue::TakeData(const CommandReply& got) {
     const SRecordMessage& rec = *got.record;
     const int count = std::clamp<int>(rec.dataCount, 0, kSRecordDataSlots);
     if (replyState_ != OfflineReplyState::AwaitingDiagnostics && replyState_ != OfflineReplyState::AwaitingStatistics)

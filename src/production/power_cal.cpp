@@ -219,12 +219,12 @@ void PowerCalDialogue::GiveUpTransmitting(bool pointLost) {
 
 void PowerCalDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<RadioReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply) return;
     const bool ack = reply->kind == RadioReply::Kind::Acknowledged;
     const LoadToken::Value token = load_.Take();
     if (point_.measuring()) {
-        point_.Take(*reply);
+        point_.OnReply(*reply);
     } else if (dialogState_ == CalibrationState::AwaitingTuneAck && ack) {
         exchange_.Stop();
         CompleteExchange();

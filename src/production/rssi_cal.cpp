@@ -119,7 +119,7 @@ void RssiSampleDialogue::ResponseTick() {
 
 void RssiSampleDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded()) return;
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<RadioReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply) return;
     const bool ack = reply->kind == RadioReply::Kind::Acknowledged;
     switch (dialogState_) {

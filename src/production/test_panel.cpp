@@ -254,7 +254,7 @@ void TestPanelDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPa
     if (!load_.loaded()) return;
     // Only the reply to the panel's own command: a late or crossed reply, the owed unkey's, or
     // another window's passes by.
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<RadioReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply) return;
     if (OwnsState(dialogState_)) {
         TakeOwnReply(*reply);

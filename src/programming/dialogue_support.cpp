@@ -153,7 +153,7 @@ void ImageReadSteps::RequestDump() {
 bool ImageReadSteps::TakeLine(const std::string& line) {
     if (o_.state != ReadWriteState::AwaitVersion) return false;
     // The port read the line for the modem's replies just before it handed it over.
-    if (!o_.exchange.TakeLine()) return false;
+    if (!o_.exchange.OwnLine()) return false;
     const std::optional<std::string> version = VersionOfLine(line);
     if (!version) return false;
     o_.exchange.Stop();
@@ -164,12 +164,12 @@ bool ImageReadSteps::TakeLine(const std::string& line) {
 }
 
 bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
-    const std::optional<ExchangeReply> reply = o_.exchange.Take(slot, part);
+    const std::optional<CommandReply> reply = o_.exchange.OwnReply(slot, part);
     if (!reply || !reply->record) return false;
     const SRecordMessage& rec = *reply->record;
     switch (o_.state) {
     case ReadWriteState::AwaitReady:
-        if (reply->kind == ExchangeReply::Kind::Acknowledged) {
+        if (reply->kind == CommandReply::Kind::Acknowledged) {
             o_.exchange.Stop();
             if (classComm* port = o_.links.port()) port->DeRegisterForRxCrLf(&o_.form);
             o_.state = ReadWriteState::AwaitReadDelay;
@@ -177,7 +177,7 @@ bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
         }
         return false;
     case ReadWriteState::AwaitData:
-        if (reply->kind == ExchangeReply::Kind::Data) {
+        if (reply->kind == CommandReply::Kind::Data) {
             // A record outside the image is not part of the dump: it neither counts nor keeps
             // the read waiting.
             if (!dump_.Take(rec, o_.image)) return false;
@@ -187,7 +187,7 @@ bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
             if (o_.showPercent) o_.showPercent(ProgressPercent(o_.stepCount, o_.stepTotal));
             if (o_.stepCount >= o_.stepTotal) o_.state = ReadWriteState::AwaitEnd;
             o_.exchange.Await();
-        } else if (reply->kind == ExchangeReply::Kind::End && o_.stepCount >= o_.stepTotal) {
+        } else if (reply->kind == CommandReply::Kind::End && o_.stepCount >= o_.stepTotal) {
             // An end before every block is in closes a reply that lost records: no image
             // comes of it, and the time-out asks again.
             o_.exchange.Await();
@@ -195,13 +195,13 @@ bool ImageReadSteps::TakeRecord(std::int16_t slot, const ReplyPart& part) {
         }
         return false;
     case ReadWriteState::AwaitEnd:
-        if (reply->kind == ExchangeReply::Kind::End) {
+        if (reply->kind == CommandReply::Kind::End) {
             o_.exchange.Await();
             o_.state = ReadWriteState::AwaitFinalAck;
         }
         return false;
     case ReadWriteState::AwaitFinalAck:
-        if (reply->kind != ExchangeReply::Kind::Acknowledged) return false;
+        if (reply->kind != CommandReply::Kind::Acknowledged) return false;
         o_.exchange.Stop();
         return true;
     default: return false;

@@ -109,7 +109,7 @@ void MemReadDialogue::TimerResponseTick() {
 
 void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     if (!load_.loaded() || readState_ == MemReadState::Idle) return;
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<CommandReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply || !reply->record) {
         // The modem answers in order: while it still answers an earlier line (a copy of this
         // one whose answer was skipped, or a line it answers twice), the answer to this dump
@@ -122,7 +122,7 @@ void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart
     const bool ram = IsRamState(readState_);
     const DumpStates& dump = ram ? kRamDump : kEepromDump;
     switch (reply->kind) {
-    case ExchangeReply::Kind::Data:
+    case CommandReply::Kind::Data:
         if (readState_ != dump.records) return;
         // A record reaching beyond the memory is no part of its dump.
         if (!dump_.Take(rec, dumpBytes_)) return;
@@ -130,14 +130,14 @@ void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart
         if (dump_.blocksComplete() >= dump_.blocksExpected()) readState_ = dump.complete;
         exchange_.Await();
         break;
-    case ExchangeReply::Kind::End:
+    case CommandReply::Kind::End:
         // An end before every block is in closes a reply that lost records on the way: it
         // gives no image, and the time-out says so.
         if (readState_ != dump.complete) return;
         exchange_.Await();
         readState_ = dump.ready;
         break;
-    case ExchangeReply::Kind::Acknowledged:
+    case CommandReply::Kind::Acknowledged:
         if (readState_ != dump.ready) return;
         exchange_.Stop();
         KeepDump(ram);
@@ -149,8 +149,8 @@ void MemReadDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart
             view_.SetUpdateEnabled(true);
         }
         break;
-    case ExchangeReply::Kind::Text:
-    case ExchangeReply::Kind::Refused: break;
+    case CommandReply::Kind::Text:
+    case CommandReply::Kind::Refused: break;
     }
 }
 

@@ -197,16 +197,16 @@ std::string ParmsRdWrDialogue::BlockLine(std::int32_t n) const {
 void ParmsRdWrDialogue::TakeWriteReply(std::int16_t rxSRecordIndex, const ReplyPart& part) {
     // Only the acknowledgement of the line now awaited moves the write on: a late one to an
     // earlier block, to "CHANNEL" or to a resend never stands in for the next line's.
-    const std::optional<ExchangeReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<CommandReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply) return;
     // A refusal of the block in flight: only its resend, a full response time after the
     // refusal, can be acknowledged. In the other steps a status means nothing.
-    if (reply->kind == ExchangeReply::Kind::Refused && dialogueState_ == ReadWriteState::AwaitBlockAck) {
+    if (reply->kind == CommandReply::Kind::Refused && dialogueState_ == ReadWriteState::AwaitBlockAck) {
         blockRefused_ = true;
         exchange_.Await();
         return;
     }
-    if (reply->kind != ExchangeReply::Kind::Acknowledged) return;
+    if (reply->kind != CommandReply::Kind::Acknowledged) return;
     switch (dialogueState_) {
     case ReadWriteState::AwaitBlockAck:
         if (blockRefused_) return;

@@ -25,7 +25,7 @@ bool PowerPointMeasure::Start() {
 
 void PowerPointMeasure::Stop() { step_ = Step::Idle; }
 
-void PowerPointMeasure::Take(const RadioReply& reply) {
+void PowerPointMeasure::OnReply(const RadioReply& reply) {
     const bool ack = reply.kind == RadioReply::Kind::Acknowledged;
     switch (step_) {
     case Step::Settling: break;  // "AR" answered: the settle delay runs on

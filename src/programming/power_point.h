@@ -35,7 +35,7 @@ public:
     // The radio settles after "AR": its time-out moves the point on whichever window is in front
     // (the unkey goes, the radio is not left keyed).
     bool settling() const { return step_ == Step::Settling; }
-    void Take(const RadioReply& reply);
+    void OnReply(const RadioReply& reply);
     void TimedOut();
     // The window leaves the point (its step left, the window closed): nothing more goes.
     void Stop();

@@ -177,16 +177,16 @@ bool RadioExchange::PostLine(const std::string& line, Keying keying) {
     return true;
 }
 
-std::optional<RadioReply> RadioExchange::Take(std::int16_t slot, const ReplyPart& part) {
-    const std::optional<ExchangeReply> got = reply_.Take(slot, part);
+std::optional<RadioReply> RadioExchange::OwnReply(std::int16_t slot, const ReplyPart& part) {
+    const std::optional<CommandReply> got = reply_.OwnReply(slot, part);
     if (!got || !got->record) return std::nullopt;
     const SRecordMessage& rec = *got->record;
     RadioReply reply;
     reply.record = &rec;
     switch (got->kind) {
-    case ExchangeReply::Kind::Text:
-    case ExchangeReply::Kind::Refused: return std::nullopt;
-    case ExchangeReply::Kind::Data: {
+    case CommandReply::Kind::Text:
+    case CommandReply::Kind::Refused: return std::nullopt;
+    case CommandReply::Kind::Data: {
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::Data;
         // A reply that can still bring the block is not cut off by the time-out.
@@ -197,11 +197,11 @@ std::optional<RadioReply> RadioExchange::Take(std::int16_t slot, const ReplyPart
         }
         return reply;
     }
-    case ExchangeReply::Kind::End:
+    case CommandReply::Kind::End:
         if (unkeyUnderWay_) return std::nullopt;
         reply.kind = RadioReply::Kind::End;
         return reply;
-    case ExchangeReply::Kind::Acknowledged: break;
+    case CommandReply::Kind::Acknowledged: break;
     }
     if (unkeyUnderWay_) {
         UnkeyAnswered();

@@ -143,7 +143,7 @@ public:
     // nothing (a record of another command or window, a stray, a skipped reply, or a record of
     // the owed unkey, which this class takes itself). A data record that can still complete the
     // block gives the reply a fresh time-out.
-    std::optional<RadioReply> Take(std::int16_t slot, const ReplyPart& part);
+    std::optional<RadioReply> OwnReply(std::int16_t slot, const ReplyPart& part);
 
     // ---- the requests that wait (ReplyExchange)
     // The window's exchange is over; with the owed unkey on its way, what waits follows its

@@ -11,12 +11,12 @@
 
 namespace k45 {
 
-bool ExchangeReply::BlockDue() const {
+bool CommandReply::BlockDue() const {
     if (kind != Kind::Data || !record || !part || part->ended) return false;
     return part->byteCount - std::max<int>(record->dataCount, 0) < kDiagnosticBlockSize;
 }
 
-std::optional<std::span<const std::int16_t>> ExchangeReply::CompletedBlock() const {
+std::optional<std::span<const std::int16_t>> CommandReply::CompletedBlock() const {
     // A reply that runs past the block with this record is no diagnostic block (statistics, a
     // dump): nothing of it is a reading.
     if (!BlockDue() || part->byteCount != kDiagnosticBlockSize) return std::nullopt;
@@ -186,7 +186,7 @@ void ReplyExchange::ResendBy(ExchangeRequest request) {
                        request.tallied ? ModemExchange::Tally::Counted : ModemExchange::Tally::Silent);
 }
 
-std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot, const ReplyPart& part) {
+std::optional<CommandReply> ReplyExchange::OwnReply(std::int16_t slot, const ReplyPart& part) {
     // A record on the line moves the quiet a waiting request needs.
     if (quietWait_ && !busy() && !waiting_.empty()) RunWaiting();
     classComm* p = port();
@@ -196,16 +196,16 @@ std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot, const ReplyP
     const bool refused = part.kind == ReplyPart::Kind::Status && part.timelyFor == tag();
     // A command given up answers nothing any more: its late reply is nobody's.
     if ((part.tag != tag() && !refused) || part.skipped || givenUp_) return std::nullopt;
-    ExchangeReply reply;
+    CommandReply reply;
     reply.record = &p->tables().rxSRecordMessages[static_cast<std::size_t>(slot)];
     reply.part = &part;
     switch (part.kind) {
-    case ReplyPart::Kind::Data: reply.kind = ExchangeReply::Kind::Data; break;
-    case ReplyPart::Kind::End: reply.kind = ExchangeReply::Kind::End; break;
-    case ReplyPart::Kind::Text: reply.kind = ExchangeReply::Kind::Text; break;
-    case ReplyPart::Kind::Status: reply.kind = ExchangeReply::Kind::Refused; break;
+    case ReplyPart::Kind::Data: reply.kind = CommandReply::Kind::Data; break;
+    case ReplyPart::Kind::End: reply.kind = CommandReply::Kind::End; break;
+    case ReplyPart::Kind::Text: reply.kind = CommandReply::Kind::Text; break;
+    case ReplyPart::Kind::Status: reply.kind = CommandReply::Kind::Refused; break;
     case ReplyPart::Kind::Close:
-        reply.kind = ExchangeReply::Kind::Acknowledged;
+        reply.kind = CommandReply::Kind::Acknowledged;
         // Its own answer came: no doubt is left to send it again for.
         doubt_ = false;
         p->modemLine().Answered(tag(), p->NowMs());
@@ -214,14 +214,14 @@ std::optional<ExchangeReply> ReplyExchange::Take(std::int16_t slot, const ReplyP
     return reply;
 }
 
-std::optional<ExchangeReply> ReplyExchange::TakeLine() {
+std::optional<CommandReply> ReplyExchange::OwnLine() {
     classComm* p = port();
     if (!p) return std::nullopt;
     const ReplyPart& part = p->modemLine().lastLine();
     if (part.alsoFor == tag()) doubt_ = true;
     if (part.kind != ReplyPart::Kind::Text || part.tag != tag() || part.skipped || givenUp_) return std::nullopt;
-    ExchangeReply reply;
-    reply.kind = ExchangeReply::Kind::Text;
+    CommandReply reply;
+    reply.kind = CommandReply::Kind::Text;
     reply.part = &part;
     return reply;
 }

@@ -30,7 +30,7 @@ class Timer;
 struct SRecordMessage;
 
 // A part of the reply to the dialogue's command.
-struct ExchangeReply {
+struct CommandReply {
     enum class Kind {
         Text,          // the version line
         Data,          // a data record
@@ -193,9 +193,9 @@ public:
     // ---- the replies
     // The record the port handed over in `slot`, with its part of a reply, when it is part of
     // the reply to the command. The closing record tells the reader that the command was answered.
-    std::optional<ExchangeReply> Take(std::int16_t slot, const ReplyPart& part);
+    std::optional<CommandReply> OwnReply(std::int16_t slot, const ReplyPart& part);
     // The text line the port handed over, when it is the reply to the command.
-    std::optional<ExchangeReply> TakeLine();
+    std::optional<CommandReply> OwnLine();
     // The text line the port handed over came late enough to be the modem's answer to the
     // command, whatever it says (one sooner was on its way before the modem had the command).
     bool LineCameAfterCommand() const;

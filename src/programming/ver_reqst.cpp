@@ -64,7 +64,7 @@ void VerReqstDialogue::RxCrLfData(const std::string& rxStr) {
     if (!load_.loaded() || requestState_ != VerRequestState::AwaitingVersion) return;
     // Only the line that answers this request's "?" is its answer (the port read it for the
     // modem's replies just before it handed it over).
-    if (!exchange_.TakeLine()) return;
+    if (!exchange_.OwnLine()) return;
     const std::optional<std::string> version = VersionOfLine(rxStr);
     if (!version) return;
     exchange_.Stop();

@@ -370,7 +370,7 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
     if (!load_.loaded()) return;
     // Only records of the reply to this window's command come through; the owed unkey's are
     // the exchange's own.
-    const std::optional<RadioReply> reply = exchange_.Take(rxSRecordIndex, part);
+    const std::optional<RadioReply> reply = exchange_.OwnReply(rxSRecordIndex, part);
     if (!reply) return;
     using Kind = RadioReply::Kind;
     const bool ack = reply->kind == Kind::Acknowledged;
@@ -420,7 +420,7 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
         break;
     }
     case TuneDialogState::MeasuringPowerPoint:
-        measure_.Take(*reply);
+        measure_.OnReply(*reply);
         break;
     case TuneDialogState::AwaitingRssiSample:
         if (BlockComplete(*reply)) AwaitNext(TuneDialogState::AwaitingRssiSampleAck);

@@ -35,7 +35,7 @@ struct PointWindow : CommForm {
     }
     ~PointWindow() override { ex.End(); }
     void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
-        if (const auto r = ex.Take(slot, part)) measure.Take(*r);
+        if (const auto r = ex.OwnReply(slot, part)) measure.OnReply(*r);
     }
     LoadToken load;
     RadioExchange ex;

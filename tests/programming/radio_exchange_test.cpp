@@ -30,7 +30,7 @@ struct Window : CommForm {
     }
     ~Window() override { ex.End(); }
     void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
-        if (const auto r = ex.Take(slot, part)) {
+        if (const auto r = ex.OwnReply(slot, part)) {
             kinds.push_back(r->kind);
             if (r->blockComplete) block.assign(r->block.begin(), r->block.end());
             if (r->kind == RadioReply::Kind::Acknowledged) ex.Stop();

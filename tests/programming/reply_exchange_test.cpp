@@ -24,7 +24,7 @@ struct Dialogue : CommForm {
         if (!ex.Resend()) ex.Done();
     }
     void RxSRecordData(std::int16_t slot, const ReplyPart& part) override {
-        if (const auto r = ex.Take(slot, part); r && r->kind == ExchangeReply::Kind::Acknowledged) {
+        if (const auto r = ex.OwnReply(slot, part); r && r->kind == CommandReply::Kind::Acknowledged) {
             ex.Stop();
             acks.push_back(ex.line());
             ex.Done();

@@ -2,31 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include "support/virtual_scheduler.h"
 #include "version_info.h"
 
 namespace k45::test {
 
 void ScriptedDialogs::expectBox(const std::string& textPart, MsgAnswer answer) {
-    expected_.push_back(Expect{textPart, answer});
+    expected_.push_back(Expect{textPart, answer, std::nullopt, {}, 0});
+}
+
+void ScriptedDialogs::expectBox(const std::string& textPart, MsgAnswer answer, std::int64_t upMs,
+                                std::function<void()> next, std::int64_t nextAfterMs) {
+    EXPECT_NE(sched_, nullptr) << "a box that stays up needs keepBoxesUp's scheduler";
+    expected_.push_back(Expect{textPart, answer, upMs, std::move(next), nextAfterMs});
 }
 
 MsgAnswer ScriptedDialogs::messageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                       MsgIcon icon) {
     ShownBox box{text, title.empty() ? std::string(version::programTitle) : title, buttons, icon, MsgAnswer::Cancel};
+    std::int64_t upMs = upMs_;
+    std::function<void()> next;
+    std::int64_t nextAfterMs = 0;
     if (!expected_.empty()) {
         Expect e = expected_.front();
         expected_.pop_front();
         EXPECT_NE(text.find(e.textPart), std::string::npos)
             << "message box \"" << text << "\" shown where one containing \"" << e.textPart << "\" was expected";
         box.answer = e.answer;
+        upMs = e.upMs.value_or(upMs_);
+        next = std::move(e.next);
+        nextAfterMs = e.nextAfterMs;
     } else if (defaultAnswer_) {
         box.answer = *defaultAnswer_;
     } else {
         ADD_FAILURE() << "unexpected message box: \"" << text << "\" titled \"" << box.title << "\"";
         box.answer = (buttons == MsgButtons::OK) ? MsgAnswer::OK : MsgAnswer::Cancel;
     }
-    boxes.push_back(box);
-    return box.answer;
+    const std::size_t at = boxes.size();
+    const MsgAnswer answer = box.answer;
+    boxes.push_back(std::move(box));
+    // The box is up: its modal loop runs what falls due meanwhile.
+    if (sched_ && upMs > 0) sched_->advance(upMs);
+    if (sched_) boxes[at].answeredAtMs = sched_->nowMs();
+    if (next && sched_) sched_->callAt(sched_->nowMs() + nextAfterMs, std::move(next));
+    return answer;
 }
 
 std::optional<std::string> ScriptedDialogs::openFile(const FileDialogRequest& request) {

@@ -917,7 +917,7 @@ TEST_F(TuneGiveUp, AnUnkeyOwedByAnotherWindowGoesBeforeTuneRadioKeysTheRadio) {
             load.Begin();
             ex.Begin();
         }
-        void RxSRecordData(std::int16_t slot, const ReplyPart& part) override { (void)ex.Take(slot, part); }
+        void RxSRecordData(std::int16_t slot, const ReplyPart& part) override { (void)ex.OwnReply(slot, part); }
         LoadToken load;
         RadioExchange ex;
         std::vector<std::string> told;
