@@ -1,6 +1,9 @@
 #include "support/virtual_scheduler.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using k45::test::VirtualScheduler;
 
@@ -37,4 +40,34 @@ TEST(VirtualScheduler, WaitWithAndWithoutDispatch) {
     s.callAt(250, [&] { ++fired; });
     s.wait(100, true);
     EXPECT_EQ(fired, 2);
+}
+
+// A piece of work that says whether it waits with nothing to wake it.
+struct Planted : k45::WakeWatched {
+    std::string lost;
+    std::string LostWakeUp() const override { return lost; }
+};
+
+// The check the dialogue tests lean on: a wait that nothing will wake fails the test, whether it
+// came about in an event or in what the test did itself, and is told once, with its time.
+TEST(VirtualScheduler, AWaitWithNothingToWakeItFailsTheTestOnce) {
+    VirtualScheduler s;
+    Planted sound, stranded;
+    s.Watch(&sound);
+    s.Watch(&stranded);
+    s.callAt(40, [&] { stranded.lost = "a request waits with nothing to wake it"; });
+    EXPECT_NONFATAL_FAILURE(s.advance(100), "at 40 ms: a request waits with nothing to wake it");
+    s.advance(100);  // told already
+    Planted direct;
+    s.Watch(&direct);
+    direct.lost = "left waiting by the test";
+    EXPECT_NONFATAL_FAILURE(s.advance(1), "left waiting by the test");
+    direct.lost.clear();
+    // Work that is gone is not asked again.
+    Planted gone;
+    s.Watch(&gone);
+    s.Unwatch(&gone);
+    gone.lost = "asked after it went";
+    s.advance(100);
+    for (Planted* p : {&sound, &stranded, &direct}) s.Unwatch(p);
 }
