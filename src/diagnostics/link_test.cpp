@@ -73,6 +73,8 @@ LinkTestEngine::LinkTestEngine(DialogueLinks links, const DiagSettings& settings
                  .countResend = {},
                  // Start waits while a test runs or ends, and while the parameters are read.
                  .gate = [this](bool, bool) { return linkState_ == LinkState::Idle ? Gate::Go : Gate::Wait; },
+                 // A test's own timers end it, the reader's callback ends the read, the window's
+                 // activation ends the wait for it: each then lets Start go.
                  .gateWakes = [this] { return linkState_ != LinkState::Idle; },
                  // A request's time-out is counted in ticks of an active window.
                  .tickMs = kTickMs}),

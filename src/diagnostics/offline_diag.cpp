@@ -49,6 +49,8 @@ ReplyExchange::Hooks OfflineDiagDialogue::ExchangeHooks(const DialogueLinks& lin
             replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
         return opening && operatorAction ? Gate::Wait : Gate::Go;
     };
+    // The presses wait for the reader's callback, then for the switch query, which goes at once
+    // or at the window's next activation.
     hooks.gateWakes = [this] {
         return replyState_ == OfflineReplyState::AwaitingParameters || replyState_ == OfflineReplyState::SwitchQueryDue;
     };

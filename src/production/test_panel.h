@@ -139,7 +139,9 @@ public:
     // Resends of the exchange open now.
     std::int16_t resendCount() const { return exchange_.resends(); }
     const Timer& timerDiagnostics() const { return *timerDiagnostics_; }
-    // The delayed transmit-mode commands ("BALANCE", "PSUDO") the exchange sends.
+    // The end of a timed transmit mode as shown: the modem ends the mode itself, so the panel
+    // only shows the radio receiving again (the "BALANCE" and "PSUDO" lines are the exchange's
+    // delayed keying).
     const Timer& timerTxDisplay() const { return *timerTxDisplay_; }
 
 protected:

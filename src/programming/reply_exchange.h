@@ -83,8 +83,10 @@ struct BasicRequest {
     // The dialogue's own name for the request. Asked again while it waits, it replaces the one
     // that waits; waiting requests go in the order of their kinds.
     int kind = 0;
-    // Sends it through the line it is handed (a command, or a line posted). It may find it has
-    // nothing to send.
+    // Sends it through the line it is handed (a command, or a line posted), or runs a step of the
+    // dialogue that opens its command with a superseding request of its own (offline
+    // diagnostics' poll, presses and next step, the link test's start, Power Cal's capture, the
+    // read/write window's steps begun anew). It may find it has nothing to send.
     std::function<void(Line&)> start;
     // It goes at once, whatever is open, and the open command ends: a poll that must cut it off,
     // or a dialogue's next step once its command was answered. Neither gate nor window holds it.

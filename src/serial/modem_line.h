@@ -35,11 +35,13 @@
 // line (it came before the line), and it was whole no sooner than the line allows. On a paced
 // line that is the line's end plus the record's wire time; on a line that takes no wire time (a
 // pseudo-terminal, a USB modem) the line's sending: a modem may answer at once, and the times it
-// took before bound nothing (they are the host's reads, which a busy host makes late, and one
-// command takes the modem longer than another). The first reply certainly its line's tells
-// which kind of line this is (a pseudo-terminal says so itself); later ones keep the modem's
-// answer times. A reply too soon for the first awaited line is no later line's either: it is
-// nobody's, and that line hears it may have been its own (alsoFor).
+// took before set no earliest time (they are the host's reads, which a busy host makes late, and
+// one command takes the modem longer than another). Where that first claim is only in doubt, or
+// an earlier copy of the awaited command, the tables below say when the reply goes past it. The
+// first reply certainly its line's, of a line sent once, tells which kind of line this is (a
+// pseudo-terminal says so itself); each such reply keeps the modem's answer time. A reply too
+// soon for the first awaited line is no later line's either: it goes to a doubt before that line
+// that it may answer, else to nobody, and that line hears it may have been its own (alsoFor).
 // A copy whose reply was set aside (too soon, taken for an earlier line's, or cut off) and that
 // goes again without another reply had that one: the line is then taken as one without wire
 // time where the reply came sooner than the wire allows, and the copy owes nothing more, so the
@@ -50,23 +52,30 @@
 //   awaited                        Send                its sender neither resends nor keeps waiting
 //                                                      for four response times
 //   posted, every modem answers    Post                two response times after it went
-//   posted, some modems answer     Post ("POTGAIN")    a modem that answers it would have: its end,
-//                                                      the end pair's wire time, twice the modem's
-//                                                      slowest of its last eight acknowledgements,
-//                                                      10 ms, and the port's read delay (measured;
-//                                                      one response time before the line has shown
-//                                                      its pace)
+//   posted, some modems answer     Post ("POTGAIN")    one response time after it went; sooner when
+//                                                      a modem that answers it would have: its end,
+//                                                      the end pair's wire time (on a line without
+//                                                      wire time: its sending alone), twice the
+//                                                      modem's slowest of its last eight
+//                                                      acknowledgements, 10 ms, and the port's read
+//                                                      delay (known once the line has shown its pace
+//                                                      and an acknowledgement's time)
 //   given up                       GiveUp, or resends  four response times (a slow modem's reply can
 //                                  run out            be a second late); one when a reply that may
 //                                                      have been its own went to an earlier line
 //   an awaited copy whose reply    the line sent       at once: it had that reply
 //   was set aside                  again
 //   copy left after a resend       Answered            when its answer is due: right behind the
-//   was answered                                       answer taken, or as long after the copy
-//   later copy of a command        its earlier copy    its answer would have come right behind: the
-//   given up whose reply came      answered            first record's wire time, twice the modem's
-//                                                      slowest of its last eight answers, 10 ms (a
-//                                                      quarter of a lapse before it has shown that)
+//   was answered                                       answer taken, or as long after the copy went
+//                                                      as the answered copy took, whichever is
+//                                                      later, and an eighth of a response time more
+//   later copy of a command        its earlier copy    as long after that reply as its answer takes
+//   given up whose reply came      answered            right behind it: the wire time of the longest
+//                                                      first record (on a paced line), twice the
+//                                                      modem's slowest of its last eight answers,
+//                                                      10 ms, and the port's read delay (half a
+//                                                      response time before the modem has shown
+//                                                      that)
 // Any claim ends when its reply comes; opening or closing the port ends them all.
 //
 //   the reply finds                          it goes to
@@ -74,16 +83,19 @@
 //   an awaited line, nothing in doubt         that line, certainly; the lines before it went
 //   before it that it may answer              unanswered. Of a command sent more than once, the
 //                                             latest copy when the reply came as soon after it as
-//                                             the modem answers (twice its slowest of the last
-//                                             eight, and 10 ms; before it has shown that, a
-//                                             sixteenth of the lapse): the earlier copies went
-//                                             unanswered. Later, the earliest copy still owed:
-//                                             the reply was late, and the later copies' answers
-//                                             come right behind it
-//   an awaited likely line (a keying          the likely line; the doubts stay a response time:
-//   record, a plain command) behind doubts    should the reply be an earlier line's, the line's own
-//                                             follows. Cut off before its close, it was an earlier
-//                                             line's, and the line awaits its own again
+//                                             the modem answers (beyond the wire time, twice its
+//                                             slowest of the last eight answers, 10 ms and the
+//                                             port's read delay; before it has shown that, an
+//                                             eighth of a response time): the earlier copies went
+//                                             unanswered. Later, the earliest copy still owed
+//                                             (one the modem refused only when no other is): the
+//                                             reply was late, and the later copies' answers come
+//                                             right behind it
+//   an awaited likely line (a keying          the likely line (of its copies, the one above); the
+//   record, a plain command) behind doubts    doubts stay a response time: should the reply be an
+//                                             earlier line's, the line's own follows. Cut off
+//                                             before its close, it was an earlier line's, and the
+//                                             line awaits its own again
 //   an awaited own line (an unkey, a          the earliest doubt; the own line hears it may have
 //   reading, a programming record) behind     been its own and goes once more at its time-out.
 //   doubts                                    Where the doubt is a posted line some modems never
@@ -102,8 +114,9 @@
 // A command given up after resends is one doubt: the reply that one of its copies takes ends the
 // doubt of the copies before it. So a reply late, lost, garbled or sent twice, a lone closing
 // record, a line the modem never answers and several replies in one read each cost at most one
-// line more over a whole dialogue, and an unkey, a reading or a success is not taken from another
-// line's reply where the timing tells them apart.
+// line more over a whole dialogue (besides the unkey a radio window sends for a command it gave
+// up while the radio may transmit), and an unkey, a reading or a success is not taken from
+// another line's reply where the timing tells them apart.
 //
 // WHAT NO READER CAN TELL
 // A modem may answer a line at once. On a line without wire time, a reply that comes again, or
@@ -112,13 +125,13 @@
 // checks (a reply's shape, a dump's size and addresses) catch most of it; what they cannot, is
 // taken as the modem answered it.
 //
-// Within a reply: the data record just taken arriving again at once is the same record twice
-// (no part of any reply); data after its end record, or data at addresses it already brought,
-// starts the next reply; data beyond the memory its line dumps (LineOptions::dataExtent) is no
-// part of it and begins none. A reply nobody waits for any more (given up, skipped by a resend,
-// a stray) is cut off when a record comes that could begin the reply of an awaited line sent
-// after its last record: a likely line takes it; for an own line the old reply goes on, and the
-// record tells that line it may have been its own.
+// Within a reply: the data record just taken arriving again at once, with no line that awaits
+// data sent since, is the same record twice (no part of any reply); data after its end record,
+// or data at addresses it already brought, starts the next reply; data beyond the memory its
+// line dumps (LineOptions::dataExtent) is no part of it and begins none. A reply nobody waits
+// for any more (given up, skipped by a resend, a stray) is cut off when a record comes that could
+// begin the reply of an awaited line sent after its last record: a likely line takes it; for an
+// own line the old reply goes on, and the record tells that line it may have been its own.
 //
 // A TIMELINE: the write's redirect and end record at 9600 baud (1.04 ms a character), a modem
 // that answers 5 ms after a line has reached it, and a line that repeats the redirect's end pair.
@@ -192,7 +205,7 @@ ReplyForm ReplyFormOf(const std::string& line);
 
 // How sure a sender must be that a reply is its own.
 enum class ReplyTrust {
-    Own,     // only a reply that cannot be another line's
+    Own,     // only a reply no line in doubt before it may take (by timing, no other line's)
     Likely,  // a reply that may be an earlier line's, when it awaits one
 };
 
@@ -217,8 +230,8 @@ struct ReplyPart {
     ReplyTag tag;            // the line it answers; empty: a stray, or a record of no reply
     bool skipped = false;    // its sender gave this reply up (it sent the line again meanwhile)
     bool ended = false;      // its end record came (with this record or before)
-    bool certain = false;    // no other line's reply could be this one
-    ReplyTag alsoFor;        // an awaited line this may have answered, taken as an earlier line's
+    bool certain = false;    // no line in doubt before its line could take it
+    ReplyTag alsoFor;        // an awaited line this may have answered, taken as an earlier line's or nobody's
     // The awaited line this reply came late enough to answer, whatever it holds: a record that
     // came sooner was on its way before the modem could have had that line.
     ReplyTag timelyFor;
@@ -279,8 +292,8 @@ public:
     // The sender took the reply it waited for: copies of its line still owed (resends) are in
     // doubt until their answer is due.
     void Answered(const ReplyTag& tag, std::int64_t nowMs);
-    // The sender stopped waiting without an answer: its lines are in doubt, and a reply to them
-    // under way is nobody's.
+    // The sender stopped waiting without an answer: its lines are in doubt, and nobody awaits a
+    // reply to them under way.
     void GiveUp(const ReplyTag& tag, std::int64_t nowMs);
     // The sender sent the line again: what is still to come of a reply to it under way is
     // skipped (it brings no reading and acknowledges nothing).
@@ -294,8 +307,8 @@ public:
     // Replies may still come: the port reads records for the line even with no window listening.
     bool Listening() const { return !claims_.empty() || reply_.open; }
     // Until when a reply may still come to a line of `owner`'s (any owner's: nullptr) that nobody
-    // awaits (given up, or a copy left over after a resend): nothing when none is owed. A reply
-    // to one under way counts as owed.
+    // awaits (posted, given up, or a copy left over after a resend): nothing when none is owed. A
+    // reply to one under way counts as owed.
     std::optional<std::int64_t> OwedUntil(const void* owner, std::int64_t nowMs);
     // When the last record of any reply came.
     std::int64_t lastRecordMs() const { return lastRecordMs_; }
@@ -326,21 +339,21 @@ private:
         ReplyTrust trust = ReplyTrust::Own;
         bool awaited = false;
         bool unkeys = false;
-        bool mayBeAnswered = false;  // a reply that may have been its own went to an earlier line
-        std::string text;            // the line, for an unkey sent again
+        bool mayBeAnswered = false;  // a reply that may have been its own went to an earlier line or nobody
+        std::string text;            // an unkey's line, to know the same unkey sent again
         std::uint64_t keyGen = 0;  // keying lines sent up to this line
         int lapseMs = kDefaultReplyLapseMs;
         std::int64_t sentMs = 0;
-        std::int64_t untilMs = 0;  // it lapses then
+        std::int64_t untilMs = 0;  // it lapses then at the latest (AnswerDueMs may end it sooner)
         double wireEndMs = 0;      // its last character left then, were the output paced
-        std::uint64_t chunk = 0;   // the last chunk read when it went: nothing of it answers it
+        std::uint64_t chunk = 0;   // the chunk being read when it went (0: none): nothing of it answers it
         std::int64_t dataExtent = 0;
         bool posted = false;       // sent without waiting
         bool refused = false;      // the modem answered it with a status
         bool credited = false;     // its set-aside reply was its answer: it owes nothing
         bool givenUp = false;      // its sender stopped waiting for it
-        // A reply of its shape came sooner than the modem had ever answered: when, and the
-        // characters of its first record, to learn from should no other answer come.
+        // A reply of its shape came sooner than the line's and the record's wire time allow: when,
+        // and the characters of its first record, to learn from should no other answer come.
         std::optional<std::pair<std::int64_t, int>> early;
     };
     struct Reply {
@@ -364,8 +377,8 @@ private:
     // What the line has shown of the modem's pace: whether replies take the wire time of their
     // line and records (a pseudo-terminal or a USB modem takes none), and how long the modem
     // took from a line's end to its answer.
-    // The times the modem took to answer the last lines certainly answered (a slow one among
-    // them ages out).
+    // The times the modem took to answer the last lines sent once and certainly answered (a slow
+    // one among them ages out).
     struct Turns {
         std::array<std::int64_t, 8> times{};
         int count = 0;
@@ -374,7 +387,9 @@ private:
     };
     struct Pace {
         double msPerChar = 0;
-        std::optional<bool> paced;  // decided by the first reply that was certainly its line's
+        // Decided by the first reply certainly its line's, of a line sent once; false once a reply
+        // that came sooner than the wire allows turns out to be its line's (LearnFromEarly).
+        std::optional<bool> paced;
         double outFreeMs = 0;       // the lines sent so far are off the wire then, if paced
         Turns answers;              // every answer
         Turns acks;                 // acknowledgements alone
@@ -395,8 +410,8 @@ private:
     // of the lapse).
     bool SoonAfter(const Claim& c, std::int64_t atMs, int chars) const;
     // How long after an answer the answer to a later copy of the same command comes, if the modem
-    // answers that copy too: its first record's wire time and twice the modem's slowest answer
-    // of late, 10 ms more (before the modem has shown its pace, a quarter of the lapse).
+    // answers that copy too: the longest first record's wire time (on a paced line) and
+    // AnswerWindowMs (before the modem has shown its answer time, a quarter of the lapse).
     std::int64_t RightBehindMs(const Claim& c) const;
     // When a copy of a command whose other copy was answered (sent at answeredSentMs, answered
     // now) stops being in doubt.
@@ -417,19 +432,22 @@ private:
     // Which copy of an awaited command (tag) a reply of `shape` whole at atMs answers: an index
     // into claims_.
     std::size_t CopyAnswered(const ReplyTag& tag, ReplyShape shape, std::int64_t atMs, int chars) const;
-    // When a modem that answers a line not every modem answers has answered it (it answers at
-    // once); nothing before the line has shown its pace.
+    // When a modem that answers a posted line not every modem answers would have answered it: the
+    // line's end and the end pair's wire time (with no wire time, its sending), twice its slowest
+    // acknowledgement of late, 10 ms and the read delay; nothing before the line has shown its
+    // pace and an acknowledgement's time.
     std::optional<std::int64_t> AnswerDueMs(const Claim& c) const;
     // The certain reply of a claim came: what it shows of the modem's pace.
     void Measure(const Claim& c, std::int64_t nowMs, int bytesAfter, int chars, ReplyShape shape);
-    // A claim whose early reply turned out to be the only one: the modem is as fast as that.
+    // A claim whose early reply turned out to be the only one: where it came sooner than the wire
+    // allows, the line takes no wire time.
     void LearnFromEarly(Claim& c);
     // A new reply of this shape, its first record `chars` characters long: the claim it answers.
     // `bytesAfter`: what was read with its first record after it.
     void Begin(ReplyShape shape, std::int64_t nowMs, int bytesAfter, int chars);
     // When a record read now, `bytesAfter` characters before the end of its read, was whole.
     std::int64_t WholeAtMs(std::int64_t nowMs, int bytesAfter) const;
-    // The reply under way is nobody's and a record of this shape may begin the reply of an
+    // Nobody awaits the reply under way and a record of this shape may begin the reply of an
     // awaited line sent after it: true when that line takes the record; an own line hears of it.
     bool CutFor(ReplyShape shape);
     // A bare closing record closed a data reply before its end record, and a record of `shape`

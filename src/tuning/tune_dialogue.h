@@ -168,7 +168,8 @@ public:
     const std::string& description() const { return description_; }
 
     const Timer& timerDiagnostics() const { return *timerDiagnostics_; }
-    // The delayed "BALANCE" the exchange sends.
+    // The end of a Mod Balance transmission: it asks for the unkeyed tune record, whichever
+    // window is in front ("BALANCE" itself is the exchange's delayed keying).
     const Timer& timerTxTimeout() const { return *timerTxTimeout_; }
 
     // The procedure's operations (public for the window and tests).
