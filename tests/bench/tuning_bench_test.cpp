@@ -457,5 +457,84 @@ TEST_F(TuningOnTheBench, ModBalanceUnkeysAtTheEndOfItsTxTimeBehindAnotherWindow)
     });
 }
 
+// Mod Balance at 5 s against a modem that leaves "BALANCE" unanswered, "No" to each re-adjust
+// question at once, then OK on the Deviation step at once: the keyed record goes right behind the
+// receive record, and PgUp's right behind it. The end of a Mod Balance transmission once left its
+// exchange open; the keyed step polls nothing, so after that OK nothing went at all.
+TEST_F(TuningOnTheBench, DeviationKeysAtOnceAfterModBalanceAnsweredNoAtEachPoint) {
+    ASSERT_NO_FATAL_FAILURE(PrepareProduction({TuneTest::ModBalance, TuneTest::Deviation}, 5));
+    com1().withModem([](SimulatedModem& m) { m.manner.answersTestModes = false; });
+    constexpr int kDeviationByte = 15;  // after 13 synthesizer bytes, 8 and Rx gain
+    Run([&] {
+        ToTheTxIntro();
+        ClickTune(&formTune::buttonOK);
+        WaitFor("the Mod Balance screen", [this] { return StepShown() == TuneStep::ModBalanceReady; });
+        Settled();
+        const std::size_t from = com1().lines().size();
+        std::size_t end = from;
+        for (const int point : {1, 0, 2}) {
+            const std::string at = "point " + std::to_string(point);
+            EXPECT_EQ(Gui([this] { return Tune()->dialogue().work().currentPoint; }), point) << at;
+            ClickTune(&formTune::buttonOK);
+            const std::size_t keyed = WaitLine(com1(), "T1", end);
+            EXPECT_TRUE(KeysTransmitter(com1().lines()[keyed])) << at;
+            const std::size_t balance = WaitLine(com1(), "BALANCE", keyed);
+            EXPECT_EQ(com1().lines()[balance], "BALANCE05") << at;
+            // The Tx time-out (6 s) unkeys the radio; its acknowledgement brings the question.
+            EXPECT_EQ(WaitBox(), kReAdjustQuestion) << at;
+            end = WaitLine(com1(), "T1", balance) + 1;
+            EXPECT_FALSE(KeysTransmitter(com1().lines()[end - 1])) << at;
+            AnswerBox("&No");
+        }
+        WaitFor(
+            "the Deviation screen", [this] { return StepShown() == TuneStep::DeviationReady; }, 2000);
+
+        ClickTune(&formTune::buttonOK);
+        const auto okAt = std::chrono::steady_clock::now();
+        auto keyedAfter = [this](std::size_t after) -> std::optional<std::size_t> {
+            const std::vector<std::string> lines = com1().lines();
+            for (std::size_t i = after; i < lines.size(); ++i)
+                if (KeysTransmitter(lines[i])) return i;
+            return std::nullopt;
+        };
+        std::optional<std::size_t> keyed;
+        const auto until = okAt + std::chrono::milliseconds(Scaled(10000));
+        while (!(keyed = keyedAfter(end)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - okAt).count();
+        if (!keyed)
+            throw BenchFailure("no keyed tune record reached the modem in " + std::to_string(Scaled(10000)) +
+                               " ms after OK on the Deviation step");
+        // Behind the receive record's acknowledgement: a response time each at most, well inside
+        // the poll's 1.5 s.
+        EXPECT_LE(tookMs, Scaled(2 * TuneDialogue::kResponseMs)) << "the keyed record waited";
+        Settled();
+
+        Keys("Prior");
+        const std::size_t raised = WaitLine(com1(), "T1", *keyed + 1, 5000);
+        const std::vector<std::string> lines = com1().lines();
+        EXPECT_TRUE(KeysTransmitter(lines[raised])) << lines[raised];
+        EXPECT_EQ(TuneLineByte(lines[raised], kDeviationByte),
+                  (TuneLineByte(lines[*keyed], kDeviationByte) + 1) & 0xFF);
+        Settled();
+
+        // Each line once: three keyed, unkeyed transmissions, the receive record, the keyed one and
+        // PgUp's; nothing goes again after them.
+        const std::vector<std::string> expected = {"T1", "BA", "T1", "T1", "BA", "T1",
+                                                   "T1", "BA", "T1", "T1", "T1", "T1"};
+        EXPECT_EQ(Exchanges(from), expected);
+        EXPECT_FALSE(Within(1500, [&] { return Exchanges(from).size() > expected.size(); }));
+        std::vector<std::string> deviation = com1().lines();
+        deviation.erase(deviation.begin(), deviation.begin() + static_cast<std::ptrdiff_t>(end));
+        std::erase_if(deviation, [](const std::string& line) { return line.rfind("AS", 0) == 0; });
+        ASSERT_EQ(deviation.size(), 3u);
+        EXPECT_FALSE(KeysTransmitter(deviation[0])) << "the receive record first";
+        EXPECT_EQ(deviation[1], lines[*keyed]);
+        EXPECT_EQ(deviation[2], lines[raised]);
+        for (const auto& [line, count] : LineCounts(deviation)) EXPECT_EQ(count, 1) << line;
+    });
+}
+
 }  // namespace
 }  // namespace k45::test
