@@ -395,8 +395,11 @@ void OfflineDiagDialogue::StartChangeChannel(std::int16_t confirmed) {
         if (d_.channelIndex < 0 || d_.channelIndex > 7) d_.channelIndex = 7;
         channel = static_cast<std::int16_t>(d_.channelIndex + 1);
         const LoadToken::Value token = load_.Take();
-        const MsgAnswer a = services_.dialogs->messageBox(
-            "Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel), std::string(), MsgButtons::OKCancel);
+        MsgAnswer a = MsgAnswer::Cancel;
+        exchange_.BoxUp([&] {
+            a = services_.dialogs->messageBox("Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel),
+                                              std::string(), MsgButtons::OKCancel);
+        });
         if (a != MsgAnswer::OK || !load_.Still(token)) return;
         // Events ran while the question was open: the channel confirmed goes as a request of
         // its own, after an exchange started meanwhile, without a second question.

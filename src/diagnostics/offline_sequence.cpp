@@ -28,7 +28,10 @@ std::optional<std::uint32_t> OfflineDiagDialogue::RemoteTargetId(bool quiet) {
     std::uint32_t id = 0;
     if (ParseUnitIdItem(d_.remoteText, id)) return id;
     // Never sent to unit 0 or to the previous remote: the operator must give a real ID.
-    if (!quiet) services_.dialogs->messageBox(kRemoteIdMessage, std::string(), MsgButtons::OK, MsgIcon::Exclamation);
+    if (!quiet)
+        exchange_.BoxUp([&] {
+            services_.dialogs->messageBox(kRemoteIdMessage, std::string(), MsgButtons::OK, MsgIcon::Exclamation);
+        });
     return std::nullopt;
 }
 

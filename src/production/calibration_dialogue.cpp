@@ -75,14 +75,16 @@ void CalibrationDialogue::Activate() {
     if (!parametersRequested_) {
         ReadCurrentParameters();
     } else if (dialogState_ == CalibrationState::ParametersReady) {
-        dialogState_ = CalibrationState::Idle;
         if (panelParameters_.eepromVersion == 2 && panelParameters_.model == 4) {
+            // Not Idle while the message is up: no poll goes to the modem the window refuses.
             const LoadToken::Value token = load_.Take();
             if (links_.services.dialogs)
                 links_.services.dialogs->messageBox(kUnsupportedModemText, "", MsgButtons::OK, MsgIcon::None);
+            if (load_.Still(token)) dialogState_ = CalibrationState::Idle;
             CloseIfStill(token);
             return;
         }
+        dialogState_ = CalibrationState::Idle;
         SendPointTuneRecord();
     }
 }

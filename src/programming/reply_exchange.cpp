@@ -321,6 +321,13 @@ void ReplyExchange::RunWaiting(bool besideOnly) {
     running_ = false;
 }
 
+void ReplyExchange::BoxUp(const std::function<void()>& show) {
+    const bool running = running_;
+    running_ = false;
+    show();
+    running_ = running;
+}
+
 bool ReplyExchange::waiting(int kind) const {
     return std::any_of(waiting_.begin(), waiting_.end(), [&](const ExchangeRequest& r) { return r.kind == kind; });
 }

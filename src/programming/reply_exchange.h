@@ -187,6 +187,10 @@ public:
     bool busy() const { return held_ || closing_ || exchange_.timing(); }
     bool waiting(int kind) const;
     bool anyWaiting() const { return !waiting_.empty(); }
+    // Shows a box the dialogue asks while a request's start may run (its press's turn came):
+    // while the box is up, what comes due takes its turn (a poll), as beside a box shown at any
+    // other time.
+    void BoxUp(const std::function<void()>& show);
     void Drop(int kind);
     void DropWaiting() { waiting_.clear(); }
     // The radio was unkeyed: nothing that waits keys it after that.

@@ -33,8 +33,12 @@ struct OffView : OfflineDiagView {
     int closes = 0;
     int redraws = 0;
     std::function<void()> changed;  // runs at every redraw
+    std::function<void()> onClose;  // runs as the window closes (a rig unloads the dialogue there)
     bool IsActiveChild() const override { return active; }
-    void CloseWindow() override { ++closes; }
+    void CloseWindow() override {
+        ++closes;
+        if (onClose) onClose();
+    }
     void DisplayChanged() override {
         ++redraws;
         if (changed) changed();
