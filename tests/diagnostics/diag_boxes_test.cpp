@@ -21,6 +21,7 @@
 
 #include "diagnostics/link_rig.h"
 #include "diagnostics/offline_rig.h"
+#include "support/line_in_time.h"
 
 namespace k45::test {
 namespace {
@@ -42,41 +43,6 @@ std::string Hex2(int v) {
     return b;
 }
 
-std::string WithoutLineEnd(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
-}
-
-// How long the wire was busy, either way, between two moments (ms, rounded up): on a paced cable
-// a line waits for the replies and lines on it, on one without wire time it waits for nothing.
-std::int64_t WireBusyMs(const NullModemPair& cable, std::int64_t fromMs, std::int64_t toMs) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    for (Direction d : {Direction::AtoB, Direction::BtoA})
-        for (const WireChunk& c : cable.wireLog(d)) {
-            if (c.injected || c.startUs < 0 || c.endUs < 0) continue;
-            const std::int64_t a = std::max(c.startUs, fromMs * 1000), b = std::min(c.endUs, toMs * 1000);
-            if (b > a) spans.emplace_back(a, b);
-        }
-    std::sort(spans.begin(), spans.end());
-    std::int64_t busyUs = 0, reached = fromMs * 1000;
-    for (const auto& [a, b] : spans) {
-        if (b <= reached) continue;
-        busyUs += b - std::max(a, reached);
-        reached = b;
-    }
-    return (busyUs + 999) / 1000;
-}
-
-// A line that has to go once something happened (a box answered, a press): what, when, the host's
-// writes before it, and the response time of the dialogue that sends it.
-struct Awaited {
-    std::string what;
-    std::int64_t atMs;
-    std::size_t mark;
-    std::string line;
-    int responseMs;
-};
-
 // The host's lines (without line ends) in its writes [from, to), each with how often it went;
 // `skip`: a line that may go any number of times (the level poll).
 std::map<std::string, int> CountLines(const NullModemPair& cable, std::size_t from, std::size_t to,
@@ -89,21 +55,6 @@ std::map<std::string, int> CountLines(const NullModemPair& cable, std::size_t fr
     for (const std::string& l : SplitLines(all))
         if (l != skip) ++n[l];
     return n;
-}
-
-// The line went, and in time: within the response time of the moment it was due, plus the time
-// the wire was busy meanwhile.
-void ExpectSentInTime(const NullModemPair& cable, const Awaited& a) {
-    SCOPED_TRACE(a.what);
-    const auto& log = cable.wireLog(Direction::AtoB);
-    for (std::size_t i = a.mark; i < log.size(); ++i) {
-        if (log[i].injected || WithoutLineEnd(log[i].bytes) != a.line) continue;
-        const std::int64_t waited = log[i].writtenAtMs - a.atMs;
-        EXPECT_LE(waited, a.responseMs + WireBusyMs(cable, a.atMs, log[i].writtenAtMs))
-            << a.line << " went " << waited << " ms after it was due at " << a.atMs << " ms";
-        return;
-    }
-    ADD_FAILURE() << a.line << " never went after " << a.atMs << " ms";
 }
 
 // Each line once, but those listed in `times`.

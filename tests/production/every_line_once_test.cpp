@@ -110,14 +110,8 @@ private:
     std::size_t counted_ = 0;
 };
 
-struct ProdView : QuietPanelView<ProdTestView> {
-    void SelectFreqPair(int) override {}
-};
-struct UserView : QuietPanelView<UserTestView> {
-    void SetChannelWarning(const std::string&) override {}
-    void SetSwitchSetting(const std::string&) override {}
-    void SelectChannelOverride(int) override {}
-};
+using ProdView = QuietProdView;
+using UserView = QuietUserView;
 
 class EveryLineOnce : public LineCountRig, public ::testing::WithParamInterface<LineRow> {
 protected:

@@ -211,14 +211,8 @@ private:
 
 // ---- the panels
 
-struct ProdView : QuietPanelView<ProdTestView> {
-    void SelectFreqPair(int) override {}
-};
-struct UserView : QuietPanelView<UserTestView> {
-    void SetChannelWarning(const std::string&) override {}
-    void SetSwitchSetting(const std::string&) override {}
-    void SelectChannelOverride(int) override {}
-};
+using ProdView = QuietProdView;
+using UserView = QuietUserView;
 
 enum class Panel { Production, Engineer, User };
 const char* PanelName(Panel p) {

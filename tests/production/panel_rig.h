@@ -10,7 +10,9 @@
 
 #include "params/tune_record.h"
 #include "production/panel_support.h"
+#include "production/prod_test.h"
 #include "production/test_panel.h"
+#include "production/user_test.h"
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
 #include "programming/dialogue_views.h"
@@ -37,6 +39,14 @@ struct QuietPanelView : View {
     void SelectAdjust(AdjustValue) override {}
     void SetDirectText(const std::string&) override {}
     void SetTxTimeLabel(const std::string&, bool) override {}
+};
+struct QuietProdView : QuietPanelView<ProdTestView> {
+    void SelectFreqPair(int) override {}
+};
+struct QuietUserView : QuietPanelView<UserTestView> {
+    void SetChannelWarning(const std::string&) override {}
+    void SetSwitchSetting(const std::string&) override {}
+    void SelectChannelOverride(int) override {}
 };
 
 // The windows around a dialogue: its own, and the reader and the read/write dialogue, which run

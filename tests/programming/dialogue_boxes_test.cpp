@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "programming/dialogues_rig.h"
+#include "support/line_in_time.h"
 #include "support/line_kind.h"
 
 namespace k45::test {
@@ -32,59 +33,6 @@ constexpr int kNextAfterMs[] = {0, 300, 1200};
 
 const char* const kProceedText = "Do you want to Proceed?";
 const char* const kBothOptionsText = "Rx Only and Tx Only Options are both Set.";
-
-std::string WithoutLineEnd(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
-}
-
-// How long the wire was busy, either way, between two moments (ms, rounded up): on a paced cable
-// a line waits for the replies and lines on it, on one without wire time it waits for nothing.
-std::int64_t WireBusyMs(const NullModemPair& cable, std::int64_t fromMs, std::int64_t toMs) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    for (Direction d : {Direction::AtoB, Direction::BtoA})
-        for (const WireChunk& c : cable.wireLog(d)) {
-            if (c.injected || c.startUs < 0 || c.endUs < 0) continue;
-            const std::int64_t a = std::max(c.startUs, fromMs * 1000), b = std::min(c.endUs, toMs * 1000);
-            if (b > a) spans.emplace_back(a, b);
-        }
-    std::sort(spans.begin(), spans.end());
-    std::int64_t busyUs = 0, reached = fromMs * 1000;
-    for (const auto& [a, b] : spans) {
-        if (b <= reached) continue;
-        busyUs += b - std::max(a, reached);
-        reached = b;
-    }
-    return (busyUs + 999) / 1000;
-}
-
-// A line that has to go once something happened (a box answered, a press): what, when, the host's
-// writes before it, the line (or its start) and the response time of the dialogue that sends it.
-struct Awaited {
-    std::string what;
-    std::int64_t atMs;
-    std::size_t mark;
-    std::string line;
-    int responseMs;
-    bool prefix = false;
-};
-
-// The line went, and in time: within the response time of the moment it was due, plus the time
-// the wire was busy meanwhile.
-void ExpectSentInTime(const NullModemPair& cable, const Awaited& a) {
-    SCOPED_TRACE(a.what);
-    const auto& log = cable.wireLog(Direction::AtoB);
-    for (std::size_t i = a.mark; i < log.size(); ++i) {
-        const std::string line = WithoutLineEnd(log[i].bytes);
-        if (log[i].injected || log[i].writtenAtMs < a.atMs || (a.prefix ? line.rfind(a.line, 0) != 0 : line != a.line))
-            continue;
-        const std::int64_t waited = log[i].writtenAtMs - a.atMs;
-        EXPECT_LE(waited, a.responseMs + WireBusyMs(cable, a.atMs, log[i].writtenAtMs))
-            << a.line << " went " << waited << " ms after it was due at " << a.atMs << " ms";
-        return;
-    }
-    ADD_FAILURE() << a.line << " never went after " << a.atMs << " ms";
-}
 
 // Each line once.
 std::map<std::string, int> Once(std::map<std::string, int> sent) {
@@ -211,24 +159,6 @@ protected:
         Start(r.next.subject);
     }
 
-    // The host's lines (without line ends) in its writes [from, to), each with how often it went.
-    std::map<std::string, int> LinesBetween(std::size_t from, std::size_t to) const {
-        const std::vector<HostWrite> w = hostWrites();
-        std::string all;
-        for (std::size_t i = from; i < to && i < w.size(); ++i) all += w[i].bytes;
-        std::map<std::string, int> n;
-        std::string line;
-        for (char c : all) {
-            if (c != '\r' && c != '\n') {
-                line += c;
-            } else if (!line.empty()) {
-                ++n[line];
-                line.clear();
-            }
-        }
-        if (!line.empty()) ++n[line];
-        return n;
-    }
 
     std::vector<ShownBox> firstBoxes;  // the first dialogue's boxes
     std::size_t firstMark = 0;
@@ -294,8 +224,8 @@ TEST_P(DialogueBoxes, TheAnswersLineAndTheNextPressGoInTimeAndEveryLineOnce) {
 
     // Every line once, of the first dialogue and of the next: nothing more after an alert that
     // ended the write than its read, nothing into a lost device.
-    const std::map<std::string, int> firstLines = LinesBetween(firstMark, nextMark);
-    const std::map<std::string, int> nextLines = LinesBetween(nextMark, endMark);
+    const std::map<std::string, int> firstLines = LineCounts(firstMark, nextMark);
+    const std::map<std::string, int> nextLines = LineCounts(nextMark, endMark);
     EXPECT_EQ(firstLines, Once(firstLines));
     EXPECT_EQ(nextLines, Once(nextLines));
     if (first == First::AlertCancel || first == First::AlertTold) {

@@ -4,6 +4,7 @@
 // time; a main window and editor windows that record what the dialogues ask of them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,11 +149,12 @@ protected:
             if (!c.injected) w.push_back({c.writtenAtMs, c.bytes});
         return w;
     }
-    // Each line the host wrote from its mark'th write on (without its line end), and how often.
-    std::map<std::string, int> LineCounts(std::size_t mark) const {
+    // Each line the host wrote from its mark'th write on, up to its to'th (without its line end),
+    // and how often.
+    std::map<std::string, int> LineCounts(std::size_t mark, std::size_t to = SIZE_MAX) const {
         std::string all;
         const auto w = hostWrites();
-        for (std::size_t i = mark; i < w.size(); ++i) all += w[i].bytes;
+        for (std::size_t i = mark; i < to && i < w.size(); ++i) all += w[i].bytes;
         std::map<std::string, int> sent;
         std::string line;
         for (char c : all) {
