@@ -397,8 +397,9 @@ void OfflineDiagDialogue::StartChangeChannel(std::int16_t confirmed) {
         const LoadToken::Value token = load_.Take();
         MsgAnswer a = MsgAnswer::Cancel;
         exchange_.BoxUp([&] {
-            a = services_.dialogs->messageBox("Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel),
-                                              std::string(), MsgButtons::OKCancel);
+            a = services_.dialogs->messageBox(
+                "Do you want to Re-Direct Channel 8 to Channel " + std::to_string(channel), std::string(),
+                MsgButtons::OKCancel);
         });
         if (a != MsgAnswer::OK || !load_.Still(token)) return;
         // Events ran while the question was open: the channel confirmed goes as a request of

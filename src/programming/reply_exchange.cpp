@@ -41,8 +41,8 @@ std::string ReplyExchange::LostWakeUp() const {
     if (hooks_.gateWakes && hooks_.gateWakes()) return {};
     std::string kinds;
     for (const ExchangeRequest& r : waiting_) kinds += (kinds.empty() ? "" : ", ") + std::to_string(r.kind);
-    return "requests of kinds " + kinds + (closing_ ? " wait behind an exchange that nothing holds open"
-                                                     : " wait with nothing to wake them");
+    return "requests of kinds " + kinds +
+           (closing_ ? " wait behind an exchange that nothing holds open" : " wait with nothing to wake them");
 }
 
 void ReplyExchange::Stop() {

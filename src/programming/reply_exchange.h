@@ -244,9 +244,9 @@ private:
     int quietMs_ = 0;
     bool quietWait_ = false;  // a request waits for the line to fall quiet
     std::unique_ptr<Timer> quietTimer_;  // asks the waiting requests again once the line is quiet
-    bool held_ = false;        // another window has the line
-    bool closing_ = false;     // the timer stopped in this event: the exchange ends with it
-    bool wakeDue_ = false;     // the end of that event is posted
+    bool held_ = false;                  // another window has the line
+    bool closing_ = false;               // the timer stopped in this event: the exchange ends with it
+    bool wakeDue_ = false;               // the end of that event is posted
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // a wake posted outlives nothing
     bool running_ = false;     // the waiting requests are being run
     std::vector<ExchangeRequest> waiting_;  // in kind order

@@ -58,20 +58,19 @@ TuneDialogue::TuneDialogue(DialogueLinks links, TuneView& view)
                  .retriesUnkey = [this] { return timerDiagnostics_ && timerDiagnostics_->enabled(); },
                  .countResend = {},
                  .tell = [this](const std::string& text) { Tell(text); }}),
-      measure_(exchange_,
-               {.unkeyedRecord =
-                    [this] {
-                        transmitSelected_ = false;
-                        std::string line = PointRecordLine(w_.currentPoint);
-                        ShowAdjustValue();
-                        return line;
-                    },
-                .taken =
-                    [this](std::int16_t reading) {
-                        CompleteExchange();
-                        RecordPowerPoint(reading);
-                    },
-                .gaveUp = [this] { GiveUp(true); }}) {
+      measure_(exchange_, {.unkeyedRecord =
+                               [this] {
+                                   transmitSelected_ = false;
+                                   std::string line = PointRecordLine(w_.currentPoint);
+                                   ShowAdjustValue();
+                                   return line;
+                               },
+                           .taken =
+                               [this](std::int16_t reading) {
+                                   CompleteExchange();
+                                   RecordPowerPoint(reading);
+                               },
+                           .gaveUp = [this] { GiveUp(true); }}) {
     timerDiagnostics_ = MakeDialogueTimer(links_.scheduler(), kDiagnosticsMs, [this] { TimerDiagnosticsTick(); });
     timerTxTimeout_ = MakeDialogueTimer(links_.scheduler(), 1500, [this] { TimerTxTimeoutTick(); });
 }
@@ -419,9 +418,7 @@ void TuneDialogue::RxSRecordData(std::int16_t rxSRecordIndex, const ReplyPart& p
         view_.CloseWindow();
         break;
     }
-    case TuneDialogState::MeasuringPowerPoint:
-        measure_.OnReply(*reply);
-        break;
+    case TuneDialogState::MeasuringPowerPoint: measure_.OnReply(*reply); break;
     case TuneDialogState::AwaitingRssiSample:
         if (BlockComplete(*reply)) AwaitNext(TuneDialogState::AwaitingRssiSampleAck);
         if (reply->kind == Kind::Data && rssiReadCount_ < 4) {

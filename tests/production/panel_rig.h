@@ -13,9 +13,9 @@
 #include "production/prod_test.h"
 #include "production/test_panel.h"
 #include "production/user_test.h"
+#include "programming/dialogue_views.h"
 #include "programming/parms_get_current.h"
 #include "programming/parms_rd_wr.h"
-#include "programming/dialogue_views.h"
 #include "programming/programming_rig.h"
 #include "serial/modem_commands.h"
 

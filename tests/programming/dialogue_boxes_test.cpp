@@ -159,7 +159,6 @@ protected:
         Start(r.next.subject);
     }
 
-
     std::vector<ShownBox> firstBoxes;  // the first dialogue's boxes
     std::size_t firstMark = 0;
     std::optional<Awaited> nextAwaited;

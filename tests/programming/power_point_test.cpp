@@ -20,15 +20,20 @@ namespace {
 struct PointWindow : CommForm {
     PointWindow(Scheduler& sched, classComm*& port, std::string unkeyed)
         : ex(&sched, 500, load,
-             {[&port] { return port; }, [] { return true; }, [this] { measure.TimedOut(); },
-              [unkeyed] { return unkeyed; }, {}, [] { return false; }, {}, {},
+             {[&port] { return port; },
+              [] { return true; },
+              [this] { measure.TimedOut(); },
+              [unkeyed] { return unkeyed; },
+              {},
+              [] { return false; },
+              {},
+              {},
               [this](const std::string& t) { told.push_back(t); }}),
-          measure(ex,
-                  {[unkeyed] { return unkeyed; }, [this](std::int16_t r) { reading = r; },
-                   [this] {
-                       gaveUp = true;
-                       ex.GiveUp(true);
-                   }}) {
+          measure(ex, {[unkeyed] { return unkeyed; }, [this](std::int16_t r) { reading = r; },
+                       [this] {
+                           gaveUp = true;
+                           ex.GiveUp(true);
+                       }}) {
         load.Begin();
         ex.Begin();
         port->RegisterForSRecord(this, false);

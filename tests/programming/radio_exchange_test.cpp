@@ -21,9 +21,21 @@ namespace {
 struct Window : CommForm {
     Window(Scheduler& sched, classComm*& port)
         : ex(&sched, 500, load,
-             {[&port] { return port; }, [this] { return active; }, [this] { ++timeOuts; ex.Stop(); },
-              [] { return std::string("T0\r"); }, [this] { ++unkeyAcks; }, [this] { ++unkeyGivenUps; return false; },
-              {}, {}, [this](const std::string& t) { told.push_back(t); }}) {
+             {[&port] { return port; },
+              [this] { return active; },
+              [this] {
+                  ++timeOuts;
+                  ex.Stop();
+              },
+              [] { return std::string("T0\r"); },
+              [this] { ++unkeyAcks; },
+              [this] {
+                  ++unkeyGivenUps;
+                  return false;
+              },
+              {},
+              {},
+              [this](const std::string& t) { told.push_back(t); }}) {
         load.Begin();
         ex.Begin();
         port->RegisterForSRecord(this, false);
