@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "support/null_modem.h"
 #include "support/port_pair.h"
 #include "support/pty_pair.h"
+#include "support/temp_home.h"
 
 namespace k45::test {
 namespace {
@@ -341,7 +343,11 @@ TEST(PortLossOnARealDevice, ADeviceThatOpensAgainForAMomentAndFailsAtItsFirstRea
     app.scheduler = &sched;
     app.dialogs = &dialogs;
     auto tables = std::make_unique<RxMessageTables>();
-    QtSerialDevice device([&](int) { return pty.slavePath(); });
+    // The port leads to the terminal through a link of its own, as to an adapter's device file.
+    TempHome home;
+    const std::string devicePath = home.file("com1");
+    std::filesystem::create_symlink(pty.slavePath(), devicePath);
+    QtSerialDevice device([&](int) { return devicePath; });
     auto timer = sched.createTimer();
     classComm port(app, app.locale, sched, dialogs, *tables);
     port.InitCommCtrl(&device, 0, 1, timer.get());
@@ -357,12 +363,15 @@ TEST(PortLossOnARealDevice, ADeviceThatOpensAgainForAMomentAndFailsAtItsFirstRea
     ::close(fd);
     if (hungUp != 0) GTEST_SKIP() << "this user may not hang up a terminal";
     ASSERT_TRUE(RunEventsUntil([&] { return !port.GetCommPortOpen(); }));
-    ASSERT_EQ(dialogs.count("Lost Com Port 1\r\nThe serial device " + pty.slavePath() +
+    ASSERT_EQ(dialogs.count("Lost Com Port 1\r\nThe serial device " + devicePath +
                             " is no longer available (reading from it failed)."),
               1)
         << dialogs.all();
 
     if (!port.RegisterForRxCrLf(&another) || !port.GetCommPortOpen()) GTEST_SKIP() << "the tty does not open again";
+    // The device file goes with the terminal: the freed terminal's number may go at once to
+    // another test's new terminal, which nothing here may open.
+    std::filesystem::remove(devicePath);
     pty.closeMaster();
     EXPECT_TRUE(RunEventsUntil([&] { return !port.GetCommPortOpen(); }));
     RunEventsUntil([] { return false; }, 300);
