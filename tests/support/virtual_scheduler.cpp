@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include <gtest/gtest.h>
-
 namespace k45::test {
 
 class VirtualTimer : public Timer {
@@ -112,7 +110,7 @@ void VirtualScheduler::CheckWakeUps() {
         const std::string lost = w->LostWakeUp();
         if (lost.empty()) continue;
         lost_.push_back(w);
-        ADD_FAILURE() << "at " << now_ << " ms: " << lost;
+        ReportLostWakeUp(now_, lost);
     }
 }
 

@@ -5,11 +5,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/scheduler.h"
 
 namespace k45::test {
+
+// How a lost wake-up is told, given by what links the scheduler: a test fails, a fuzz harness
+// stops.
+void ReportLostWakeUp(std::int64_t atMs, const std::string& what);
 
 class VirtualScheduler : public Scheduler {
 public:
